@@ -1,0 +1,13 @@
+#pragma once
+// The start screen and the main menu: the first screen, and the only way out without flying.
+#include <cstdint>
+
+class BackdropLayer;
+
+extern uint8_t MainPalette[768];
+extern BackdropLayer* Backdrop;
+
+[[noreturn]] void MainMenu();
+
+// The front-end's module variables back to their values at program load.
+void ResetMenuState();

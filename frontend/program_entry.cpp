@@ -1,0 +1,43 @@
+#include "frontend/program_entry.h"
+
+#include "frontend/main_menu.h"
+#include "graphics/font.h"
+#include "graphics/screen_pages.h"
+#include "graphics/scroll_layer.h"
+#include "input/keyboard_handler.h"
+#include "input/mouse_driver.h"
+#include "support/exit_chain.h"
+#include "toolkit/buttons.h"
+#include "toolkit/interface_colours.h"
+#include "toolkit/window_stack.h"
+
+void ZeroProgramData() {
+  ResetExitChainState();
+  ResetScreenPagesState();
+  ResetFontState();
+  ResetKeyboardHandlerState();
+  ResetScrollLayerState();
+  ResetMouseDriverState();
+  ResetInterfaceColoursState();
+  ResetWindowStackState();
+  ResetButtonsState();
+  ResetMenuState();
+}
+
+void InitModules() {
+  // The runtime's own data, heap and console come with the machine.
+  InitExitChain();
+  InitGraphics();
+  InitFont();
+  InitKeyboardHandler();
+  InitScrollLayer();
+  InitMouseDriver();
+  InitToolkit();
+}
+
+void ProgramEntry() {
+  ZeroProgramData();
+  InitModules();
+  StartGraphics(2);
+  MainMenu();
+}

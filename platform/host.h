@@ -1,0 +1,24 @@
+#pragma once
+// What attaches the emulated PC to the world: the window host (platform/sdl/) and the scripted
+// host (platform/headless/) implement this one interface.
+#include <cstdint>
+
+namespace pc {
+
+class Machine;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Called at every poll of the program's input: each key-waiting test and each mouse driver
+  // call. The host presents a frame if it wants to, and delivers input through the machine's
+  // keyboard controller and mouse driver. It may wait here; the program never waits elsewhere.
+  virtual void Poll(Machine& machine) = 0;
+  // The program set a video mode (text mode again means it is about to end).
+  virtual void VideoModeChanged(Machine& machine, uint8_t mode) {
+    (void)machine;
+    (void)mode;
+  }
+};
+
+}  // namespace pc

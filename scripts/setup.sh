@@ -1,0 +1,29 @@
+# Sourced by run.sh and test.sh: installs what the build needs on a Debian machine.
+# As root it uses apt-get; otherwise it names the packages to install and stops.
+VORTELLAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+vortellan_need() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >/dev/null && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+      || { echo "apt-get install failed for: ${missing[*]}" >&2; exit 1; }
+  else
+    echo "Please install these packages first (as root):" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+VORTELLAN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev)
+VORTELLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3)
+
+vortellan_configure() {  # build-dir [cmake options...]
+  local dir="$1"; shift
+  cmake -S "$VORTELLAN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
+}

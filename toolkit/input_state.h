@@ -1,0 +1,46 @@
+#pragma once
+// The keyboard and the mouse merged into one record, refreshed once per poll of a menu loop.
+#include <cstdint>
+
+#include "support/heap_object.h"
+
+// The code that stands for "no key read".
+constexpr uint8_t NoKey = 1;
+
+class KeyInput : public HeapObject {
+ public:
+  KeyInput(uint8_t key, bool extended) : Extended(extended), Key(key) {}
+  void PollKey();
+  bool HasKey() const { return Key != NoKey; }
+  void DrainKeys();
+
+  bool Extended;
+  uint8_t Key;
+};
+
+class InputState : public KeyInput {
+ public:
+  InputState(uint8_t key, bool extended, uint16_t buttons);
+  InputState(const InputState&) = delete;
+  InputState& operator=(const InputState&) = delete;
+
+  // Method table, in slot order: Update, Pending, Flush, Done (the destructor), MouseDown.
+  virtual void Update();
+  virtual bool Pending();
+  virtual void Flush();
+  virtual ~InputState() = default;
+  virtual bool MouseDown();
+
+  void Done(bool release) {
+    if (release)
+      delete this;
+    else
+      this->~InputState();
+  }
+
+  int16_t X = 0;
+  int16_t Y = 0;
+  int16_t PrevX = 0;
+  int16_t PrevY = 0;
+  int16_t Buttons = 0;
+};
