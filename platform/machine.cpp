@@ -12,7 +12,7 @@ Machine* current = nullptr;
 }  // namespace
 
 Machine::Machine(MachineOptions opts)
-    : options(std::move(opts)), heap(options.heapBytes), files(options.directory), mouse(options.mouse) {
+    : options(std::move(opts)), heap(options.heapBytes), files(options.directory), mouse(options.mouse, options.mouseResetX, options.mouseResetY) {
   ivt[9] = &KeyboardHardware::BiosInt9Handler;
 }
 
