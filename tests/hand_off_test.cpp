@@ -1,0 +1,125 @@
+// The two ways out and the hand-off file they leave for the outer batch loop.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frontend/hand_off.h"
+#include "graphics/screen_pages.h"
+#include "platform/machine.h"
+
+namespace {
+
+std::filesystem::path gameDir;
+bool chainRan = false;
+CountedString world;
+
+std::string Read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Notes whether the hand-off file existed when the screen went back to text mode.
+struct ModeWatcher : pc::Host {
+  void Poll(pc::Machine&) override {}
+  void VideoModeChanged(pc::Machine&, uint8_t mode) override {
+    std::error_code ec;
+    const auto path = gameDir / "mission.bat";
+    if (mode == 0x03) fileAtTextMode = std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+  }
+  bool fileAtTextMode = false;
+};
+
+class HandOffTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-handoff-XXXXXX").string();
+    gameDir = mkdtemp(pattern.data());
+    chainRan = false;
+  }
+  void TearDown() override {
+    std::filesystem::permissions(gameDir, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(gameDir);
+  }
+  int RunWay(void (*way)()) {
+    pc::MachineOptions options;
+    options.directory = gameDir;
+    machine = std::make_unique<pc::Machine>(options);
+    machine->host = &watcher;
+    static void (*chosen)();
+    chosen = way;
+    return pc::Run(*machine, [] {
+      pc::ExitProc() = [] { chainRan = true; };
+      ResetScreenPagesState();
+      InitGraphics();
+      StartGraphics(2);
+      chosen();
+    });
+  }
+  std::unique_ptr<pc::Machine> machine;
+  ModeWatcher watcher;
+};
+
+TEST_F(HandOffTest, QuitFormIsExactlySeventeenBytesWrittenAfterTextModeIsBack) {
+  EXPECT_EQ(RunWay([] { HandOffQuit(); }), 0);
+  EXPECT_EQ(Read(gameDir / "mission.bat"), "@echo off\r\nexit\r\n");
+  EXPECT_EQ(std::filesystem::file_size(gameDir / "mission.bat"), 17u);
+  EXPECT_FALSE(watcher.fileAtTextMode) << "the quit path restores the mode before writing";
+  EXPECT_TRUE(chainRan);
+  EXPECT_EQ(machine->vga.Mode(), 0x03);
+}
+
+TEST_F(HandOffTest, FlyFormForEveryWorldNumberIsThirtyEightBytes) {
+  for (char n = '1'; n <= '8'; ++n) {
+    world = CountedString(std::string(1, n));
+    EXPECT_EQ(RunWay([] { HandOffFly(world); }), 0);
+    const std::string expected = std::string("@echo off\r\nfly -wworld") + n + ".fst\r\nwar.bat\r\n";
+    EXPECT_EQ(Read(gameDir / "mission.bat"), expected);
+    EXPECT_EQ(expected.size(), 38u);
+    EXPECT_TRUE(watcher.fileAtTextMode) << "the fly path writes while still in graphics mode";
+    EXPECT_TRUE(chainRan);
+    EXPECT_EQ(machine->vga.Mode(), 0x03);
+  }
+}
+
+TEST_F(HandOffTest, AnExistingFileOfAnyCaseIsReplacedNotAppended) {
+  for (const char* name : {"mission.bat", "MISSION.BAT", "Mission.Bat"}) {
+    std::filesystem::remove_all(gameDir);
+    std::filesystem::create_directory(gameDir);
+    std::ofstream(gameDir / name, std::ios::binary) << "@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\nstale stale\r\n";
+    EXPECT_EQ(RunWay([] { HandOffQuit(); }), 0);
+    EXPECT_EQ(Read(gameDir / name), "@echo off\r\nexit\r\n") << name;
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(gameDir)) ++files;
+    EXPECT_EQ(files, 1) << name << ": no second file beside it";
+  }
+}
+
+TEST_F(HandOffTest, AFileThatCannotBeCreatedEndsWithItsErrorNumber) {
+  std::filesystem::create_directory(gameDir / "mission.bat");  // in the way, whoever runs this
+  EXPECT_EQ(RunWay([] { HandOffQuit(); }), 5);
+  EXPECT_EQ(machine->errorOutput, "Runtime error 5: file access denied: mission.bat\n");
+  EXPECT_TRUE(chainRan);
+}
+
+TEST_F(HandOffTest, AReadOnlyDirectoryIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  std::filesystem::permissions(gameDir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  world = CountedString("6");
+  EXPECT_EQ(RunWay([] { HandOffFly(world); }), 5);
+  EXPECT_TRUE(chainRan);
+  EXPECT_EQ(machine->vga.Mode(), 0x13) << "the fly path restores the mode only on success";
+}
+
+TEST_F(HandOffTest, AFailedWriteIsDiskWriteErrorAndKeepsTheExitChain) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::filesystem::create_symlink("/dev/full", gameDir / "mission.bat");
+  EXPECT_EQ(RunWay([] { HandOffQuit(); }), 101);
+  EXPECT_EQ(machine->errorOutput, "Runtime error 101: disk write error: mission.bat\n");
+  EXPECT_TRUE(chainRan);
+}
+
+}  // namespace
