@@ -1,0 +1,75 @@
+#include "frontend/briefing.h"
+
+#include <string>
+
+#include "frontend/hand_off.h"
+#include "graphics/font.h"
+#include "graphics/screen_pages.h"
+#include "input/mouse_driver.h"
+#include "platform/pc.h"
+#include "toolkit/buttons.h"
+#include "toolkit/window_stack.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+
+ButtonGroup BriefingGroup;
+bool BriefingLeave = false;
+
+// A briefing that cannot be read ends the program; the hand-off file is not touched.
+void Check(const CountedString& name) {
+  const int result = pc::IOResult();
+  if (result != 0)
+    pc::RunError(result, std::string(pc::ErrorText(result)) + ": " + std::string(name.View()));
+}
+
+// Each line is painted once onto the panel, in palette index 15 of whatever palette is shown.
+void PrintBriefing(const CountedString& name) {
+  pc::TextFile file;
+  pc::Reset(file, name.View());
+  Check(name);
+  int16_t y = kBriefingTop;
+  CountedString line;
+  // Lines that would start below the last screen row could never be seen: stop reading there.
+  while (y < kScreenHeight && !pc::Eof(file)) {
+    Check(name);
+    pc::ReadLn(file, line);
+    Check(name);
+    DrawText(kBriefingX, y, kBriefingColour, line);
+    y = static_cast<int16_t>(y + kBriefingLineStep);
+  }
+  Check(name);
+  pc::Close(file);
+  Check(name);
+}
+
+}  // namespace
+
+void ShowBriefing(const CountedString& briefingFile, const CountedString& worldNumber) {
+  const CountedString file = briefingFile;
+  const CountedString world = worldNumber;
+  HideMouse();
+  OpenWindow(0, 0, 320, 200, true);
+  BriefingGroup.Init();
+  BriefingGroup.Add(new Button(65, 175, 90, 15, 38, kEsc, false, "FLY MISSION"));
+  BriefingGroup.Add(new Button(160, 175, 90, 15, 39, kEsc, false, "CANCEL"));
+  BriefingGroup.DrawAll();  // the buttons first, then the text over the panel
+  BriefingLeave = false;
+  PrintBriefing(file);
+  ShowMouse();
+  while (!BriefingLeave) {
+    BriefingGroup.ReadInput();
+    switch (BriefingGroup.Dispatch()) {
+      case 38: HandOffFly(world); break;
+      case 39: BriefingLeave = true; break;
+      default: break;
+    }
+  }
+  HideMouse();
+  BriefingGroup.Done(false);
+  CloseWindow();
+  ShowMouse();
+}
+
+void ResetBriefingState() { BriefingLeave = false; }
