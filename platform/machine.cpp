@@ -114,6 +114,13 @@ namespace {
 // An operation runs only while no I/O result is pending, as with I/O checking off.
 bool Ready(Machine& m) { return m.ioResult == 0; }
 
+// A failure the test's fault hook asks for, in place of the operation.
+bool Faulted(Machine& m, RawFileOp op) {
+  if (!m.rawFileFault) return false;
+  m.ioResult = m.rawFileFault(op);
+  return m.ioResult != 0;
+}
+
 }  // namespace
 
 int IOResult() {
@@ -214,6 +221,7 @@ void BlockRead(RawFile& f, void* buffer, uint16_t count, uint16_t* result) {
     m.ioResult = kFileNotOpen;
     return;
   }
+  if (Faulted(m, RawFileOp::Read)) return;
   uint32_t got = 0;
   m.ioResult = m.files.Read(f.Handle, buffer, count, got);
   if (m.ioResult != 0) return;
@@ -230,6 +238,7 @@ void Seek(RawFile& f, int32_t position) {
     m.ioResult = kFileNotOpen;
     return;
   }
+  if (Faulted(m, RawFileOp::Seek)) return;
   m.ioResult = m.files.Seek(f.Handle, position);
 }
 
@@ -240,6 +249,7 @@ int32_t FileSize(RawFile& f) {
     m.ioResult = kFileNotOpen;
     return 0;
   }
+  if (Faulted(m, RawFileOp::Size)) return 0;
   int32_t size = 0;
   m.ioResult = m.files.Size(f.Handle, size);
   return size;
@@ -252,6 +262,7 @@ bool Eof(RawFile& f) {
     m.ioResult = kFileNotOpen;
     return true;
   }
+  if (Faulted(m, RawFileOp::Eof)) return true;
   int32_t size = 0, at = 0;
   if ((m.ioResult = m.files.Size(f.Handle, size)) != 0) return true;
   if ((m.ioResult = m.files.Position(f.Handle, at)) != 0) return true;
@@ -265,6 +276,7 @@ void Close(RawFile& f) {
     m.ioResult = kFileNotOpen;
     return;
   }
+  if (Faulted(m, RawFileOp::Close)) return;
   m.ioResult = m.files.Close(f.Handle);
   f.Handle = -1;
 }

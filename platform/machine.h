@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -29,6 +30,9 @@ struct MachineOptions {
   std::filesystem::path directory = ".";
 };
 
+// An operation on an open raw file, as a test's fault hook sees it.
+enum class RawFileOp { Read, Seek, Size, Eof, Close };
+
 class Machine {
  public:
   explicit Machine(MachineOptions options = {});
@@ -50,6 +54,10 @@ class Machine {
   bool ended = false;
   // Everything the program wrote to standard error (the run-time error reports).
   std::string errorOutput;
+  // Tests make failures a real disk would have: when set, it is asked before each operation on
+  // an open raw file, and a non-zero answer is that operation's I/O result (it is then not done).
+  // It may also change the file on the host, as another program could.
+  std::function<int(RawFileOp)> rawFileFault;
 
   Host* host = nullptr;
   // Input polls so far: every key-waiting test and every mouse driver call.
