@@ -3,6 +3,8 @@
 // are held, which was pressed last) and passes every byte on to the BIOS's handler.
 #include <cstdint>
 
+#include "platform/pc.h"
+
 struct KeyStates {
   // Direction pad, digits 1 to 9 as on the numeric keypad: [d][0] the letter key, [d][1] the
   // keypad key. Row 0 is unused.
@@ -26,6 +28,8 @@ struct KeyStates {
 };
 extern KeyStates KeyStateTable;
 extern bool HandlerInstalled;
+// The interrupt 9 vector found at installation, to which every interrupt is passed on.
+extern pc::InterruptHandler SavedKeyboardVector;
 
 // Module initialisation: clears the table, adds RemoveKeyboardHandler to the exit chain,
 // installs the handler and resets the keyboard.

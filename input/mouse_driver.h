@@ -3,11 +3,15 @@
 // MouseCall, which issues nothing until a driver has been detected.
 #include <cstdint>
 
+#include "platform/pc.h"
+
 extern bool MouseCallsEnabled;
 extern bool MouseInstalled;
 extern bool MouseShown;
 extern bool MouseReshowPending;
 extern int16_t MouseXDivisor;
+// The module's own register record (AX, BX, CX, DX), for the calls it makes on its own behalf.
+extern pc::MouseRegisters MouseRegs;
 
 // Module initialisation: no driver call until DetectMouse.
 void InitMouseDriver();

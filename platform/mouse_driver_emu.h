@@ -1,6 +1,8 @@
 #pragma once
 // A mouse driver of the Microsoft interface behind interrupt 33h, as the standard driver
-// behaves in mode 13h: 640 horizontal units across the screen, lines 0-199 down it.
+// behaves in mode 13h: 640 horizontal units across the screen (x always even, 0-638), lines
+// 0-199 down it. Functions 0 (reset), 1 (show), 2 (hide), 3 (position and buttons) and 11
+// (motion counters); a machine without a driver answers the reset with AX 0 and nothing else.
 #include <cstdint>
 
 #include "platform/pc.h"
@@ -10,12 +12,13 @@ namespace pc {
 class MouseDriverEmu {
  public:
   MouseDriverEmu(bool installed, uint16_t resetX, uint16_t resetY)
-      : installed_(installed), resetX_(resetX), resetY_(resetY) {}
+      : installed_(installed), resetX_(resetX), resetY_(resetY), x_(resetX), y_(resetY) {}
   void Interrupt(MouseRegisters& regs);
   bool Installed() const { return installed_; }
 
-  // What the host delivers: the pointer in driver units and the buttons held (bit 0 left,
-  // bit 1 right, bit 2 middle).
+  // What the host delivers: the pointer in driver units (clamped to the screen, x made even as
+  // the driver's horizontal granularity of 2 in this mode does) and the buttons held (bit 0
+  // left, bit 1 right, bit 2 middle). Moving also counts motion for function 11.
   void SetPosition(int x, int y);
   void SetButtons(uint16_t buttons);
 
@@ -28,10 +31,13 @@ class MouseDriverEmu {
   // Calls of each function so far, for tests (index: function number, 0 to 15).
   uint32_t calls[16] = {};
 
+  static constexpr int kWidthUnits = 640;
+  static constexpr int kHeightLines = 200;
+
  private:
   bool installed_;
   uint16_t resetX_, resetY_;
-  int x_ = 0, y_ = 0;
+  int x_, y_;
   int motionX_ = 0, motionY_ = 0;  // mickeys since the last function 11
   uint16_t buttons_ = 0;
   int visibility_ = -1;  // the driver starts with its cursor hidden

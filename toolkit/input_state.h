@@ -6,6 +6,8 @@
 
 // The code that stands for "no key read".
 constexpr uint8_t NoKey = 1;
+// Where the pointer stands while no mouse driver reports one.
+constexpr int16_t kNoMousePosition = -1;
 
 class KeyInput : public HeapObject {
  public:
@@ -38,9 +40,11 @@ class InputState : public KeyInput {
       this->~InputState();
   }
 
-  int16_t X = 0;
-  int16_t Y = 0;
-  int16_t PrevX = 0;
-  int16_t PrevY = 0;
+  // Off the screen until a driver reports a position: without a mouse they are never written,
+  // and no button may light up under a pointer that does not exist.
+  int16_t X = kNoMousePosition;
+  int16_t Y = kNoMousePosition;
+  int16_t PrevX = kNoMousePosition;
+  int16_t PrevY = kNoMousePosition;
   int16_t Buttons = 0;
 };
