@@ -79,6 +79,8 @@ TEST_F(DrawingTest, LineCoreSetsTheBresenhamPixelsWhicheverEndComesFirst) {
       {"flat rising", 0, 2, 5, 0, {{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 0}, {5, 0}}},
       {"steep rising", 0, 5, 2, 0, {{0, 5}, {0, 4}, {1, 3}, {1, 2}, {2, 1}, {2, 0}}},
       {"diagonal", 10, 10, 14, 14, {{10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}}},
+      {"flat, error term zero", 0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {"steep, error term zero", 0, 0, 2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},
       {"rising diagonal", 10, 14, 14, 10, {{10, 14}, {11, 13}, {12, 12}, {13, 11}, {14, 10}}},
       {"point", 7, 7, 7, 7, {{7, 7}}},
       {"vertical", 3, 9, 3, 5, {{3, 5}, {3, 6}, {3, 7}, {3, 8}, {3, 9}}},
@@ -280,11 +282,12 @@ TEST_F(DrawingTest, RestoreBlockDrawsOnlyBlocksWhollyOnTheScreen) {
     bool centred;
     bool drawn;
   } cases[] = {
-      {311, 0, 10, 10, false, false},      {310, 0, 10, 10, false, true},      {0, 190, 10, 10, false, true},
-      {0, 191, 10, 10, false, false},      {-1, 0, 10, 10, false, false},      {0, -1, 10, 10, false, false},
-      {310, 190, 10, 10, false, true},     {5, 5, 10, 10, true, true},         {4, 5, 10, 10, true, false},
-      {0, 0, 320, 200, false, true},       {0, 0, 321, 1, false, false},       {0, 0, 1, 201, false, false},
-      {-32768, -32768, 8, 8, true, false}, {32767, 32767, 8, 8, false, false},
+      {311, 0, 10, 10, false, false},     {310, 0, 10, 10, false, true},  {0, 190, 10, 10, false, true},
+      {0, 191, 10, 10, false, false},     {-1, 0, 10, 10, false, false},  {0, -1, 10, 10, false, false},
+      {310, 190, 10, 10, false, true},    {5, 5, 10, 10, true, true},     {4, 5, 10, 10, true, false},
+      {0, 0, 320, 200, false, true},      {0, 0, 321, 1, false, false},   {0, 0, 1, 201, false, false},
+      {0, 0, 40000, 1, false, false},     {0, 0, 1, 40000, false, false}, {-32768, -32768, 8, 8, true, false},
+      {32767, 32767, 8, 8, false, false},
   };
   for (const Case& c : cases) {
     for (uint8_t processorClass : {3, 4}) {

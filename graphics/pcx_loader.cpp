@@ -1,0 +1,170 @@
+#include "graphics/pcx_loader.h"
+
+#include <string>
+#include <string_view>
+
+#include "graphics/screen_pages.h"
+#include "platform/pc.h"
+
+uint8_t* ReadBuffer;
+uint16_t ChunkBytes;
+uint16_t OutputPosition;
+uint8_t PendingRun;
+
+void ResetPcxLoaderState() {
+  ReadBuffer = nullptr;
+  ChunkBytes = 0;
+  OutputPosition = 0;
+  PendingRun = 0;
+}
+
+namespace {
+
+// The palette marker and the 256-colour palette sit at the very end of the file.
+constexpr int32_t kHeaderBytes = 128;
+constexpr int32_t kPaletteTail = 1 + kPaletteBytes;
+constexpr uint8_t kPaletteMarker = 12;
+constexpr uint8_t kFirstVersion = 5;
+constexpr uint8_t kCountBits = 0xC0;
+// One input byte never yields more than this many pixels: a run value repeats at most 63 times.
+constexpr uint16_t kMostPixelsPerByte = 63;
+
+// After a successful open, a failed file operation is not something the caller can act on:
+// the program ends with the I/O error as its exit code.
+void CheckIo(std::string_view what, const CountedString& name) {
+  const int result = pc::IOResult();
+  if (result != 0) pc::RunError(result, std::string(what) + ": " + std::string(name.View()));
+}
+
+void Finish(pc::RawFile& f, const CountedString& name) {
+  pc::Close(f);
+  CheckIo("cannot close picture", name);
+  pc::FreeMem(ReadBuffer, kPcxReadBuffer);
+  ReadBuffer = nullptr;
+}
+
+// The plain run-length step over in[0, count): it writes at most kMostPixelsPerByte bytes per
+// input byte, so the caller hands it only as many bytes as the page has room for.
+inline void DecodeStretch(const uint8_t* in, size_t count, uint8_t* page, uint16_t& position, uint8_t& run) {
+  uint8_t* out = page + position;
+  for (const uint8_t* end = in + count; in != end; ++in) {
+    const uint8_t b = *in;
+    if (run > 0) {
+      pc::FillChar(out, run, b);
+      out += run;
+      run = 0;
+    } else if (b < kCountBits) {
+      *out++ = b;
+    } else {
+      run = static_cast<uint8_t>(b - kCountBits);
+    }
+  }
+  position = static_cast<uint16_t>(out - page);
+}
+
+// Near the end of the page each code is cut to what is left, so a stream that decodes to more
+// than a page never writes past it; the excess is dropped.
+void DecodeTail(const uint8_t* in, size_t count, uint8_t* page, uint16_t& position, uint8_t& run) {
+  for (const uint8_t* end = in + count; in != end; ++in) {
+    const uint8_t b = *in;
+    const uint16_t room = static_cast<uint16_t>(kPageBytes - position);
+    if (run > 0) {
+      const uint16_t n = run < room ? run : room;
+      pc::FillChar(page + position, n, b);
+      position = static_cast<uint16_t>(position + n);
+      run = 0;
+    } else if (b < kCountBits) {
+      if (room > 0) page[position++] = b;
+    } else {
+      run = static_cast<uint8_t>(b - kCountBits);
+    }
+  }
+}
+
+// Decodes the first ChunkBytes bytes of the read buffer. The output position and the pending
+// run count are taken into locals once and stored back once: they are all a chunk hands on to
+// the next, so a count byte at the very end of one chunk applies to the first byte of the next.
+void DecodeChunk() {
+  uint16_t position = OutputPosition;
+  uint8_t run = PendingRun;
+  uint8_t* const page = ActivePage.Address;
+  const uint8_t* in = ReadBuffer;
+  size_t left = ChunkBytes;
+  while (left > 0) {
+    const size_t safe = (kPageBytes - position) / kMostPixelsPerByte;
+    if (safe == 0) {
+      DecodeTail(in, left, page, position, run);
+      break;
+    }
+    const size_t stretch = safe < left ? safe : left;
+    DecodeStretch(in, stretch, page, position, run);
+    in += stretch;
+    left -= stretch;
+  }
+  OutputPosition = position;
+  PendingRun = run;
+}
+
+}  // namespace
+
+int16_t LoadPcx(const CountedString& name) {
+  pc::RawFile f;
+  pc::Reset(f, name.View());
+  if (pc::IOResult() != 0) return 3;
+
+  ReadBuffer = static_cast<uint8_t*>(pc::GetMem(kPcxReadBuffer));
+
+  uint8_t header[2];
+  pc::BlockRead(f, header, sizeof header);
+  CheckIo("cannot read picture header", name);
+  if (header[1] < kFirstVersion) {
+    Finish(f, name);
+    return 2;
+  }
+
+  const int32_t size = pc::FileSize(f);
+  CheckIo("cannot get picture size", name);
+  const int32_t dataEnd = size - kPaletteTail;
+  // Too short to hold a header and the palette: there is nothing that could be decoded
+  // without reading the header or the palette as pixels.
+  if (dataEnd < kHeaderBytes) {
+    Finish(f, name);
+    return 2;
+  }
+
+  pc::Seek(f, kHeaderBytes);
+  CheckIo("cannot seek in picture", name);
+  int32_t position = kHeaderBytes;
+  PendingRun = 0;
+  OutputPosition = 0;
+  bool atEnd = false;
+  do {
+    uint16_t got = 0;
+    pc::BlockRead(f, ReadBuffer, kPcxReadBuffer, &got);
+    CheckIo("cannot read picture", name);
+    position += got;
+    // The last chunk usually runs on into the marker and the palette; those bytes are no pixels.
+    ChunkBytes = position > dataEnd ? static_cast<uint16_t>(got - (position - dataEnd)) : got;
+    DecodeChunk();
+    atEnd = pc::Eof(f);
+    CheckIo("cannot test end of picture", name);
+  } while (!atEnd && position < dataEnd);
+
+  pc::Seek(f, dataEnd);
+  CheckIo("cannot seek in picture", name);
+  uint8_t marker = 0;
+  pc::BlockRead(f, &marker, 1);
+  CheckIo("cannot read palette marker", name);
+  if (marker != kPaletteMarker) {
+    Finish(f, name);
+    return 2;
+  }
+
+  pc::BlockRead(f, PicturePalette, kPaletteBytes);
+  CheckIo("cannot read palette", name);
+  // The file holds 8-bit components, the DAC takes 6.
+  for (uint8_t& component : PicturePalette) component = static_cast<uint8_t>(component >> 2);
+
+  Finish(f, name);
+  return 0;
+}
