@@ -36,6 +36,7 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
 uint8_t Vga::ReadPort(uint16_t port) {
   if (port != 0x3C9) return 0xFF;
   const uint8_t v = dac[readIndex_];
+  ++dacReads;
   readIndex_ = static_cast<uint16_t>((readIndex_ + 1) % 768);
   return v;
 }

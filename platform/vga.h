@@ -28,6 +28,8 @@ class Vga {
   std::array<uint8_t, 768> dac{};
   // Bumped whenever the DAC changes, so a host knows to present again.
   uint32_t dacGeneration = 0;
+  // Components read through port 3C9h so far: a test sees how often the DAC was read.
+  uint32_t dacReads = 0;
 
  private:
   uint16_t readIndex_ = 0;   // entry * 3 + component
