@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "support/counted_string.h"
+#include "support/heap_object.h"
 #include "toolkit/input_state.h"
 #include "toolkit/object_list.h"
 
@@ -44,8 +45,8 @@ class Button : public ScreenObject {
 };
 
 // Lives in module or local storage: Init and Done are explicit, and Done(false) destroys it
-// without releasing its storage.
-class ButtonGroup {
+// without releasing its storage. One made with new lives on the program's heap.
+class ButtonGroup : public HeapObject {
  public:
   ButtonGroup() = default;
   ButtonGroup(const ButtonGroup&) = delete;
