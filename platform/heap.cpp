@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+// GCC announces AddressSanitizer with a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VORTELLAN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORTELLAN_ASAN 1
+#endif
+#endif
+
+#if defined(VORTELLAN_ASAN)
 #include <sanitizer/asan_interface.h>
 #define VORTELLAN_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define VORTELLAN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
