@@ -15,6 +15,13 @@
 #include <sanitizer/asan_interface.h>
 #define VORTELLAN_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define VORTELLAN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#elif __has_include(<valgrind/memcheck.h>)
+// Under valgrind the arena is one block of the host's heap; these requests (no-ops when the
+// program runs on its own) let memcheck see the emulated blocks: free memory cannot be touched,
+// and a fresh block holds undefined bytes, as a DOS heap block holds whatever was there.
+#include <valgrind/memcheck.h>
+#define VORTELLAN_POISON(p, n) ((void)VALGRIND_MAKE_MEM_NOACCESS(p, n))
+#define VORTELLAN_UNPOISON(p, n) ((void)VALGRIND_MAKE_MEM_UNDEFINED(p, n))
 #else
 #define VORTELLAN_POISON(p, n) ((void)(p), (void)(n))
 #define VORTELLAN_UNPOISON(p, n) ((void)(p), (void)(n))
@@ -25,7 +32,7 @@ namespace pc {
 Heap::Heap(uint32_t bytes)
     : size_(bytes / kGranule * kGranule), arena_(new uint8_t[size_ ? size_ : kGranule]) {
   if (size_ > 0) free_[0] = size_;
-  // Free memory is off limits: under AddressSanitizer a stray access into it is reported.
+  // Free memory is off limits: under AddressSanitizer or valgrind a stray access is reported.
   VORTELLAN_POISON(arena_.get(), size_);
 }
 
