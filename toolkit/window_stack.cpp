@@ -11,6 +11,8 @@ namespace {
 
 // The largest rectangle a PixelBlock holds: a whole screen page.
 constexpr int32_t kLargestSavedPixels = 64000;
+// The groove needs a rectangle of at least this many pixels each way to stay inside it.
+constexpr int kSmallestGrooved = 4;
 
 // A window closed at program end may outlive the page it was drawn on (the off-screen pages are
 // released before the exit chain runs); nothing is put back onto a page that no longer exists.
@@ -66,6 +68,9 @@ void DrawPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void DrawGroove(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  // Two pixels in from an edge of a rectangle under 4 pixels wide or high lies outside it on
+  // the other side; a window's groove drawn there would stay on the screen after it closed.
+  if (x2 - x1 < kSmallestGrooved - 1 || y2 - y1 < kSmallestGrooved - 1) return;
   const uint8_t shadow = InterfaceColours[Shadow];
   const uint8_t light = InterfaceColours[Light];
   DrawLine(x1 + 2, y1 + 2, x2 - 2, y1 + 2, shadow);
@@ -86,8 +91,10 @@ void DrawBevel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool raised) {
   DrawLine(x1, y1, x1, y2, light);
   // Lit from the top left: the light edges keep the top right and bottom left corners, and the
   // shadow starts one pixel inside them.
-  DrawLine(x2, y1 + 1, x2, y2, shadow);
-  DrawLine(x1 + 1, y2, x2, y2, shadow);
+  // A rectangle one pixel high or wide has no room for them: drawn anyway they would run one
+  // pixel past its far edge.
+  if (y2 > y1) DrawLine(x2, y1 + 1, x2, y2, shadow);
+  if (x2 > x1) DrawLine(x1 + 1, y2, x2, y2, shadow);
 }
 
 void InitToolkit() {
