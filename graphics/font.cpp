@@ -106,7 +106,8 @@ void PlotGlyphClipped(uint8_t* page, const uint16_t* rows, int left, int y, uint
     if (bits != 0 && line >= 0 && line < kScreenHeight) {
       for (int k = 0; k < 16; ++k) {
         const int x = left + k;
-        if ((bits & (0x8000u >> k)) != 0 && x >= 0 && x < kScreenWidth) page[kScreenWidth * line + x] = colour;
+        if ((bits & (0x8000u >> k)) != 0 && x >= 0 && x < kScreenWidth)
+          page[kScreenWidth * line + x] = colour;
       }
     }
     if (countdown == 0)
@@ -120,8 +121,7 @@ void PlotGlyph(uint8_t c, int x, int y, uint8_t colour) {
   uint8_t* page = ActivePage.Address;
   if (page == nullptr) return;
   const int left = x - LeftTrim;
-  const bool onPage =
-      left >= 0 && left + 15 < kScreenWidth && y >= 0 && y + LastLineOffset() < kScreenHeight;
+  const bool onPage = left >= 0 && left + 15 < kScreenWidth && y >= 0 && y + LastLineOffset() < kScreenHeight;
   if (onPage)
     PlotGlyphOnPage(page, GlyphRows[c], left, y, colour);
   else

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
 
   constexpr size_t kExpectedBytes = glyphsheet::kMapBytes + 110 * glyphsheet::kGlyphBytes;
   if (result.block.size() != kExpectedBytes) {
-    std::cerr << sheetPath << ": the block came to " << result.block.size() << " bytes, not " << kExpectedBytes
-              << "\n";
+    std::cerr << sheetPath << ": the block came to " << result.block.size() << " bytes, not "
+              << kExpectedBytes << "\n";
     return 1;
   }
 
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < result.block.size(); ++i) {
     const uint8_t b = result.block[i];
-    out << "0x" << kHex[b >> 4] << kHex[b & 15] << ((i % 16 == 15 || i + 1 == result.block.size()) ? ",\n" : ", ");
+    out << "0x" << kHex[b >> 4] << kHex[b & 15]
+        << ((i % 16 == 15 || i + 1 == result.block.size()) ? ",\n" : ", ");
   }
   out.close();
   if (!out) {

@@ -18,7 +18,8 @@ constexpr uint8_t kAdvance = 1;  // the measured width behind each glyph of the 
 constexpr uint8_t kInk = 2;
 constexpr uint8_t kAlternate = 3;  // caption text between bars
 constexpr uint8_t kNote = 4;
-constexpr uint8_t kColours[][3] = {{22, 26, 38}, {44, 52, 72}, {255, 255, 255}, {150, 158, 176}, {120, 200, 255}};
+constexpr uint8_t kColours[][3] = {
+    {22, 26, 38}, {44, 52, 72}, {255, 255, 255}, {150, 158, 176}, {120, 200, 255}};
 
 // Captions mark text between '|' bars with a second colour; the bars are neither drawn nor
 // measured.
@@ -34,7 +35,8 @@ void DrawCaption(int x, int y, const std::string& text) {
   }
 }
 
-void DrawGlyphTable(uint8_t* page, int top) {
+// Answers the first line below the table.
+int DrawGlyphTable(uint8_t* page, int top) {
   std::vector<int> codes;
   for (int c = 1; c <= 255; ++c)
     if (GlyphMap[c] != 0) codes.push_back(c);
@@ -45,12 +47,15 @@ void DrawGlyphTable(uint8_t* page, int top) {
     const int row = static_cast<int>(i) / kPerRow;
     const int x = kLeft + static_cast<int>(i % kPerRow) * kPitch;
     const int y = top + row * (LineHeight + 4);
-    if (i % kPerRow == 0) DrawText(2, static_cast<int16_t>(y), kNote, CountedString(std::to_string(codes[i])));
+    if (i % kPerRow == 0)
+      DrawText(2, static_cast<int16_t>(y), kNote, CountedString(std::to_string(codes[i])));
     for (int dy = 0; dy < LineHeight; ++dy)
       for (int dx = 0; dx < CharWidth[codes[i]]; ++dx) page[kScreenWidth * (y + dy) + x + dx] = kAdvance;
     DrawText(static_cast<int16_t>(x), static_cast<int16_t>(y), kInk,
              CountedString(std::string(1, static_cast<char>(codes[i]))));
   }
+  const int rows = (static_cast<int>(codes.size()) + kPerRow - 1) / kPerRow;
+  return top + rows * (LineHeight + 4);
 }
 
 }  // namespace
@@ -66,9 +71,10 @@ int main(int argc, char** argv) {
   InitFont();
 
   DrawText(2, 2, kNote,
-           CountedString("BUILT-IN FONT  LeftTrim " + std::to_string(LeftTrim) + "  TopTrim " + std::to_string(TopTrim) +
-               "  LineHeight " + std::to_string(LineHeight) + "  MaxCharWidth " + std::to_string(MaxCharWidth)));
-  DrawGlyphTable(page.data(), 12);
+           CountedString("BUILT-IN FONT  LeftTrim " + std::to_string(LeftTrim) + "  TopTrim " +
+                         std::to_string(TopTrim) + "  LineHeight " + std::to_string(LineHeight) +
+                         "  MaxCharWidth " + std::to_string(MaxCharWidth)));
+  int y = DrawGlyphTable(page.data(), 12) + 4;
 
   const char* lines[] = {
       "ABCDEFGHIJKLMNOPQRSTUVWXYZ  abcdefghijklmnopqrstuvwxyz",
@@ -85,7 +91,6 @@ int main(int argc, char** argv) {
       "Fuel 75%; ammo: 1,200 rds. \"Maru\" #3 at 21-30N/158-00W?",
       "The quick brown fox jumps over the lazy dog.",
   };
-  int y = 98;
   for (const char* line : lines) {
     DrawCaption(2, y, line);
     y += LineHeight + 2;

@@ -72,7 +72,7 @@ inline std::string_view NextToken(std::string_view& s) {
   return token;
 }
 
-// A decimal number of up to three digits, or -1.
+// A decimal number of up to three digits, or -1 (longer numbers are out of every range here).
 inline int Number(std::string_view s) {
   if (s.empty() || s.size() > 3) return -1;
   int v = 0;
@@ -97,6 +97,7 @@ inline Result Compile(std::string_view text) {
   bool skipping = false;  // rows under a glyph line that was refused are not reported again
   int lastRow = -1;
   int lastCode = 0;
+  std::array<int, 256> firstLine{};  // where each code's glyph began, 0 for none yet
   auto close = [&]() {
     if (open == nullptr) return;
     bool ink = false;
@@ -128,6 +129,10 @@ inline Result Compile(std::string_view text) {
         fail(lineNo, "expected 'glyph CODE LABEL'");
         continue;
       }
+      if (code < 0) {
+        fail(lineNo, "code '" + std::string(codeText) + "' is not a number");
+        continue;
+      }
       if (code < 1 || code > 255) {
         fail(lineNo, "code " + std::string(codeText) + " is outside 1-255");
         continue;
@@ -136,12 +141,17 @@ inline Result Compile(std::string_view text) {
         fail(lineNo, "code " + std::to_string(code) + " is not one of the font's codes");
         continue;
       }
-      if (code <= lastCode) {
-        fail(lineNo, code == lastCode ? "glyph " + std::to_string(code) + " appears twice"
-                                      : "glyph " + std::to_string(code) + " comes after glyph " +
-                                            std::to_string(lastCode) + ": glyphs go in rising order of code");
+      if (firstLine[code] != 0) {
+        fail(lineNo, "glyph " + std::to_string(code) + " appears twice (first on line " +
+                         std::to_string(firstLine[code]) + ")");
         continue;
       }
+      if (code < lastCode) {
+        fail(lineNo, "glyph " + std::to_string(code) + " comes after glyph " + std::to_string(lastCode) +
+                         ": glyphs go in rising order of code");
+        continue;
+      }
+      firstLine[code] = lineNo;
       bool labelOk = true;
       if (code >= 33 && code <= 126 && (label.size() != 1 || label[0] != static_cast<char>(code))) {
         fail(lineNo, "code " + std::to_string(code) + " is '" + std::string(1, static_cast<char>(code)) +
@@ -180,8 +190,8 @@ inline Result Compile(std::string_view text) {
     }
     if (row <= lastRow) {
       fail(lineNo, row == lastRow ? "row " + std::to_string(row) + " appears twice"
-                                  : "row " + std::to_string(row) + " comes after row " + std::to_string(lastRow) +
-                                        ": rows go top to bottom");
+                                  : "row " + std::to_string(row) + " comes after row " +
+                                        std::to_string(lastRow) + ": rows go top to bottom");
       openHasError = true;
       continue;
     }
