@@ -1,0 +1,34 @@
+#pragma once
+// What the program has done since the host last looked: whether the picture the player sees
+// changed (video memory, the DAC, the video mode, the driver's cursor), and whether anything at
+// all moved (a key taken from the BIOS buffer, the cursor hidden or shown). A program that polls
+// again and again with nothing moving is waiting for the player, and the host may sleep.
+#include <array>
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "platform/present.h"
+
+namespace window_host {
+
+struct Changes {
+  bool visible = false;
+  bool any = false;
+};
+
+class ChangeWatch {
+ public:
+  Changes Look(const pc::Machine& machine);
+
+ private:
+  bool first_ = true;
+  std::array<uint8_t, pc::kFrameWidth * pc::kFrameHeight> video_{};
+  uint32_t dacGeneration_ = 0;
+  uint8_t mode_ = 0;
+  bool cursorShown_ = false;
+  int cursorX_ = 0, cursorY_ = 0;
+  int bufferedKeys_ = 0;
+  int visibility_ = 0;
+};
+
+}  // namespace window_host

@@ -1,0 +1,40 @@
+// vortellan: the program in a desktop window, in the current directory. It reads no arguments.
+#include <SDL.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "frontend/program_entry.h"
+#include "platform/machine.h"
+#include "platform/sdl/stop_signals.h"
+#include "platform/sdl/window_host.h"
+
+int main() {
+  // A stop signal arriving while the window opens must still end the program as a quit.
+  window_host::InstallStopSignals();
+  // The host answers SIGINT and SIGTERM itself, with the exit status of each.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::cerr << "vortellan: cannot open a display: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  int status = 1;
+  {
+    window_host::WindowHost host;
+    std::string error;
+    if (!host.Open(error)) {
+      std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
+    } else {
+      auto machine = std::make_unique<pc::Machine>();
+      machine->host = &host;
+      status = pc::Run(*machine, &ProgramEntry);
+      std::cerr << machine->errorOutput;
+      // The quit the host started ended with 0 unless writing the hand-off file failed, whose
+      // run-time error number stands.
+      if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
+    }
+  }
+  SDL_Quit();
+  return status;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Where the 320 x 200 screen sits in the window, and where the player's pointer lands on it.
+// A VGA monitor stretched mode 13h to a 4:3 picture, so each pixel was 5:6, taller than wide;
+// the window shows the same shape. All sizes here are in the renderer's output pixels unless a
+// name says window points (the two differ on HiDPI displays).
+#include <cstdint>
+
+namespace window_host {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  friend constexpr bool operator==(const Point&, const Point&) = default;
+};
+
+// The largest 4:3 rectangle centred in an output of outW x outH pixels; black bars fill the rest.
+Rect FitPicture(int outW, int outH);
+
+// The whole-multiple nearest-neighbour stage that comes before the smooth last fraction: the
+// largest size 320*kx x 200*ky that fits in the picture (at least 320 x 200), so every screen
+// pixel becomes a block of equal size and only the final fractional stretch is filtered.
+Point SharpStageSize(const Rect& picture);
+
+// The screen pixel under a pointer at window point (wx, wy), for a window of winW x winH points
+// shown through an output of outW x outH pixels. A pointer over the bars or outside the window
+// takes the nearest pixel on the picture's edge.
+Point WindowToScreen(int wx, int wy, int winW, int winH, int outW, int outH);
+
+// Whether a pointer at window point (wx, wy) is over the picture rather than the bars.
+bool OverPicture(int wx, int wy, int winW, int winH, int outW, int outH);
+
+// The window point at the centre of a screen pixel: where to put the pointer to be on it.
+Point ScreenToWindow(int sx, int sy, int winW, int winH, int outW, int outH);
+
+// The mouse driver's coordinates of a screen pixel in mode 13h: 640 horizontal units across,
+// two to a pixel (so always even), and lines down.
+constexpr Point ScreenToDriver(Point screen) { return {screen.x * 2, screen.y}; }
+
+// The window's first size: the largest whole multiple of 320 x 240 that fits a desktop area of
+// usableW x usableH points, leaving room for the title bar the window manager adds; at least 1.
+int InitialScale(int usableW, int usableH);
+
+}  // namespace window_host

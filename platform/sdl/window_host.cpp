@@ -1,0 +1,387 @@
+#include "platform/sdl/window_host.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "frontend/hand_off.h"
+#include "platform/keyboard_hardware.h"
+#include "platform/png_writer.h"
+#include "platform/sdl/key_translation.h"
+#include "platform/sdl/stop_signals.h"
+
+namespace window_host {
+
+namespace {
+
+constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / kMaxFramesPerSecond);
+// Events are fetched at most this often while the program runs flat out; each fetch asks the
+// desktop, which costs far more than one of the program's polls.
+constexpr auto kPumpPeriod = std::chrono::milliseconds(1);
+constexpr uint8_t kGraphicsMode = 0x13;
+
+uint16_t ButtonBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+WindowHost::WindowHost() = default;
+
+WindowHost::~WindowHost() {
+  if (sharp_) SDL_DestroyTexture(sharp_);
+  if (screen_) SDL_DestroyTexture(screen_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool WindowHost::Open(std::string& error) {
+  SDL_Rect usable{0, 0, 640, 480};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const int scale = InitialScale(usable.w, usable.h);
+  window_ =
+      SDL_CreateWindow("VORTELLAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
+                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = SDL_GetError();
+    return false;
+  }
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth,
+                              pc::kFrameHeight);
+  if (!screen_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  // Key events carry everything the PC keyboard needs; composed text is not wanted.
+  SDL_StopTextInput();
+  return true;
+}
+
+int WindowHost::StopStatus() const {
+  switch (stopped_) {
+    case StopRequest::WindowClosed:
+      return kStatusWindowClosed;
+    case StopRequest::Interrupt:
+      return kStatusInterrupted;
+    case StopRequest::Terminate:
+      return kStatusTerminated;
+    case StopRequest::None:
+      break;
+  }
+  return -1;
+}
+
+// ---- Polls ----------------------------------------------------------------------------------
+
+void WindowHost::Poll(pc::Machine& machine) {
+  // The quit that a stop starts runs the exit chain, which may poll again from inside this
+  // poll; and after the end there is nothing left to deliver to.
+  if (inPoll_ || machine.ended || stopped_ != StopRequest::None) return;
+  inPoll_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inPoll_};
+
+  bool input = false;
+  const Clock::time_point now = Clock::now();
+  if (now >= nextPump_) {
+    input |= DrainEvents(machine);
+    nextPump_ = now + kPumpPeriod;
+  }
+  input |= feed_.Deliver(machine.mouse);
+  TakeStop(machine);
+
+  const Changes changes = watch_.Look(machine);
+  if (changes.visible) dirty_ = true;
+  idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
+  PresentIfDue(machine);
+  if (idlePolls_ >= kIdlePolls) WaitForPlayer(machine);
+}
+
+void WindowHost::WaitForPlayer(pc::Machine& machine) {
+  // A button change the program never read (it waits on the keyboard alone) goes on now.
+  if (feed_.Pending() && feed_.Force(machine.mouse)) {
+    idlePolls_ = 0;
+    return;
+  }
+  for (;;) {
+    PresentIfDue(machine);
+    int timeoutMs = kIdleWaitMs;
+    if (shown_ && (dirty_ || redraw_)) {
+      const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now());
+      timeoutMs = std::clamp(static_cast<int>(untilFrame.count()), 1, kIdleWaitMs);
+    }
+    SDL_Event event;
+    const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+    bool input = false;
+    if (got) {
+      input |= HandleEvent(machine, event);
+      input |= DrainEvents(machine);
+      input |= feed_.Deliver(machine.mouse);
+    }
+    TakeStop(machine);
+    if (input) {
+      idlePolls_ = 0;
+      nextPump_ = Clock::now() + kPumpPeriod;
+      return;
+    }
+    // A quiet spell: the program gets one more pass, in case it was not waiting after all.
+    if (!got && !(shown_ && (dirty_ || redraw_))) return;
+  }
+}
+
+void WindowHost::TakeStop(pc::Machine& machine) {
+  if (requested_ == StopRequest::None) {
+    const int signal = PendingStopSignal();
+    if (signal == SIGINT) requested_ = StopRequest::Interrupt;
+    if (signal == SIGTERM) requested_ = StopRequest::Terminate;
+  }
+  if (requested_ == StopRequest::None || machine.ended) return;
+  stopped_ = requested_;
+  // The quit writes the hand-off file's quit form, so that an outer batch loop does not start
+  // a mission left from an earlier run, restores text mode and runs the exit chain.
+  HandOffQuit();
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+
+bool WindowHost::DrainEvents(pc::Machine& machine) {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) input |= HandleEvent(machine, event);
+  return input;
+}
+
+bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      requested_ = StopRequest::WindowClosed;
+      return false;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          requested_ = StopRequest::WindowClosed;
+          return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          return ReleaseEverything(machine);
+        case SDL_WINDOWEVENT_ENTER: {
+          int x = 0, y = 0;
+          SDL_GetMouseState(&x, &y);
+          ShowHostPointer(x, y);
+          return false;
+        }
+        case SDL_WINDOWEVENT_LEAVE:
+          if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
+          pointerHidden_ = false;
+          return false;
+        default:
+          redraw_ = true;
+          return false;
+      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The enlargement's texture lost its contents, or the renderer its textures; both are
+      // drawn afresh from the frame.
+      if (sharp_) SDL_DestroyTexture(sharp_);
+      sharp_ = nullptr;
+      redraw_ = dirty_ = true;
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return HandleKey(machine, event.key);
+    case SDL_MOUSEMOTION:
+      hostButtons_ = static_cast<uint16_t>(((event.motion.state & SDL_BUTTON_LMASK) ? 1 : 0) |
+                                           ((event.motion.state & SDL_BUTTON_RMASK) ? 2 : 0) |
+                                           ((event.motion.state & SDL_BUTTON_MMASK) ? 4 : 0));
+      PointerAt(event.motion.x, event.motion.y);
+      ShowHostPointer(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const uint16_t bit = ButtonBit(event.button.button);
+      if (bit == 0) return false;
+      hostButtons_ = static_cast<uint16_t>(event.type == SDL_MOUSEBUTTONDOWN ? (hostButtons_ | bit)
+                                                                             : (hostButtons_ & ~bit));
+      PointerAt(event.button.x, event.button.y);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  if (key.type == SDL_KEYUP) {
+    const pc::PcKey released = held_.Release(scancode);
+    if (released.make == 0) return false;
+    pc::KeyEvent(machine, released, false);
+    return true;
+  }
+  // The host's own keys never reach the program, neither their press nor their release.
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  if (enter && (key.keysym.mod & KMOD_ALT)) {
+    if (!key.repeat) ToggleFullscreen();
+    return false;
+  }
+  if (scancode == kScreenshotKey) {
+    if (!key.repeat) SaveScreenshot(machine);
+    return false;
+  }
+  const pc::PcKey pressed = TranslateKey(key.keysym.sym, scancode);
+  if (pressed.make == 0) return false;
+  // A host repeat is the keyboard's typematic repeat: the make code again, no break between.
+  held_.Press(scancode, pressed);
+  pc::KeyEvent(machine, pressed, true);
+  return true;
+}
+
+bool WindowHost::ReleaseEverything(pc::Machine& machine) {
+  bool any = false;
+  for (const pc::PcKey key : held_.ReleaseAll()) {
+    pc::KeyEvent(machine, key, false);
+    any = true;
+  }
+  if (hostButtons_ != 0) {
+    hostButtons_ = 0;
+    feed_.Push({machine.mouse.X(), machine.mouse.Y(), 0});
+    any = true;
+  }
+  return any;
+}
+
+void WindowHost::PointerAt(int wx, int wy) {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const Point driver = ScreenToDriver(WindowToScreen(wx, wy, winW, winH, outW, outH));
+  feed_.Push({driver.x, driver.y, hostButtons_});
+}
+
+void WindowHost::ShowHostPointer(int wx, int wy) {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  // Over the picture the driver's arrow is the pointer; over the bars the desktop's is.
+  const bool hide = OverPicture(wx, wy, winW, winH, outW, outH);
+  if (hide == pointerHidden_) return;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+  pointerHidden_ = hide;
+}
+
+void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
+  (void)machine;
+  const bool graphics = mode == kGraphicsMode;
+  if (graphics == shown_) return;
+  shown_ = graphics;
+  if (graphics) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    redraw_ = dirty_ = true;
+  } else {
+    // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
+    SDL_HideWindow(window_);
+  }
+}
+
+// ---- Presentation ---------------------------------------------------------------------------
+
+void WindowHost::PresentIfDue(pc::Machine& machine) {
+  if (!shown_ || !(dirty_ || redraw_)) return;
+  if (Clock::now() < nextPresent_) return;
+  Present(machine);
+}
+
+void WindowHost::Present(pc::Machine& machine) {
+  if (dirty_) {
+    pc::ComposeFrame(machine, *frame_);
+    SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 3);
+  }
+  Render();
+  dirty_ = redraw_ = false;
+  ++framesPresented_;
+  nextPresent_ = Clock::now() + kFramePeriod;
+}
+
+void WindowHost::Render() {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const Rect picture = FitPicture(outW, outH);
+  const Point stage = SharpStageSize(picture);
+  const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+
+  // Whole multiples first, nearest neighbour, so every screen pixel is a block of one size;
+  // then the smooth stretch of what is left over, so no row or column is doubled by chance.
+  const bool direct = stage.x == picture.w && stage.y == picture.h;
+  if (!direct && SDL_RenderTargetSupported(renderer_)) {
+    if (sharp_ && !(sharpSize_ == stage)) {
+      SDL_DestroyTexture(sharp_);
+      sharp_ = nullptr;
+    }
+    if (!sharp_) {
+      sharp_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, stage.x, stage.y);
+      if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+      sharpSize_ = stage;
+    }
+  }
+  SDL_Texture* source = screen_;
+  if (!direct && sharp_ && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    source = sharp_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, source, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+}
+
+void WindowHost::SaveScreenshot(pc::Machine& machine) {
+  if (machine.vga.Mode() != kGraphicsMode) return;
+  auto shot = std::make_unique<pc::Frame>();
+  pc::ComposeFrame(machine, *shot);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (int n = 1; n <= 9999; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vortellan-%04d.png", n);
+    const fs::path path = machine.options.directory / name;
+    if (fs::exists(path, ec)) continue;
+    std::string error;
+    if (pc::WritePng(path.string(), *shot, true, &error))
+      std::cerr << "vortellan: saved the screen as " << name << "\n";
+    else
+      std::cerr << "vortellan: could not save the screen: " << error << "\n";
+    return;
+  }
+  std::cerr << "vortellan: could not save the screen: no free file name\n";
+}
+
+}  // namespace window_host

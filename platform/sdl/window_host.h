@@ -1,0 +1,112 @@
+#pragma once
+// The window host: the emulated PC in a desktop window through SDL2. Page 1 goes to the window
+// through the DAC at the 4:3 shape of a VGA monitor; the host's keys, pointer and buttons go to
+// the keyboard controller and the mouse driver; closing the window or a stop signal ends the
+// program as its own quit does.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/present.h"
+#include "platform/sdl/change_watch.h"
+#include "platform/sdl/held_keys.h"
+#include "platform/sdl/mouse_feed.h"
+#include "platform/sdl/picture_layout.h"
+
+namespace window_host {
+
+// Saves a PNG of the screen as shown into the current directory. The program reads no
+// function keys, so the host keeps this one for itself.
+constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
+// The VGA refreshes mode 13h 70 times a second; presenting more often shows nothing new.
+constexpr int kMaxFramesPerSecond = 70;
+// Polls in a row in which nothing moved, after which the program is taken to be waiting for
+// the player: its menu loops poll a few times a pass, drawing code polls between changes.
+constexpr int kIdlePolls = 32;
+// The longest single sleep: a stop signal waits at most this long to be seen.
+constexpr int kIdleWaitMs = 100;
+
+// Exit statuses for the ways out the desktop adds.
+constexpr int kStatusWindowClosed = 0;
+constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, as a shell reports it
+constexpr int kStatusTerminated = 143;   // 128 + SIGTERM
+
+enum class StopRequest { None, WindowClosed, Interrupt, Terminate };
+
+class WindowHost : public pc::Host {
+ public:
+  WindowHost();
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // The window, hidden until the program enters graphics mode, and its renderer. SDL's video
+  // must be up. Answers false, with the reason, when the desktop cannot give them.
+  bool Open(std::string& error);
+
+  void Poll(pc::Machine& machine) override;
+  void VideoModeChanged(pc::Machine& machine, uint8_t mode) override;
+
+  // What ended the program from the host's side, and the exit status it stands for (-1: the
+  // program ended by itself).
+  StopRequest Stopped() const { return stopped_; }
+  int StopStatus() const;
+
+  // What tests and benchmarks look at.
+  uint64_t FramesPresented() const { return framesPresented_; }
+  const pc::Frame& LastFrame() const { return *frame_; }
+  SDL_Window* Window() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Every event waiting; answers whether any reached the machine.
+  bool DrainEvents(pc::Machine& machine);
+  bool HandleEvent(pc::Machine& machine, const SDL_Event& event);
+  bool HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
+  bool ReleaseEverything(pc::Machine& machine);
+  void PointerAt(int wx, int wy);
+  void ShowHostPointer(int wx, int wy);
+  // Ends the program as its quit does once a stop has been asked for.
+  void TakeStop(pc::Machine& machine);
+  // Sleeps in the event wait until the player does something.
+  void WaitForPlayer(pc::Machine& machine);
+  void PresentIfDue(pc::Machine& machine);
+  void Present(pc::Machine& machine);
+  void Render();
+  void ToggleFullscreen();
+  void SaveScreenshot(pc::Machine& machine);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screen_ = nullptr;  // 320 x 200, the frame as composed
+  SDL_Texture* sharp_ = nullptr;   // the whole-multiple enlargement, stretched smoothly after
+  Point sharpSize_;
+  std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
+
+  ChangeWatch watch_;
+  HeldKeys held_;
+  MouseFeed feed_;
+  uint16_t hostButtons_ = 0;
+  bool pointerHidden_ = false;
+
+  bool shown_ = false;   // the window is up: the program is in graphics mode
+  bool dirty_ = false;   // the picture changed since it was last presented
+  bool redraw_ = false;  // the window needs drawing again (resized, exposed)
+  Clock::time_point nextPresent_{};
+  Clock::time_point nextPump_{};
+  uint64_t framesPresented_ = 0;
+  int idlePolls_ = 0;
+
+  bool inPoll_ = false;
+  StopRequest requested_ = StopRequest::None;
+  StopRequest stopped_ = StopRequest::None;
+};
+
+}  // namespace window_host
