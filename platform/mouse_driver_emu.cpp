@@ -23,7 +23,7 @@ void MouseDriverEmu::Interrupt(MouseRegisters& regs) {
     case 0:
       // The reset hides the cursor and centres it; the motion counters start again.
       regs.AX = 0xFFFF;
-      regs.BX = 2;
+      regs.BX = buttonCount_;
       visibility_ = -1;
       x_ = resetX_;
       y_ = resetY_;

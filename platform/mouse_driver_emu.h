@@ -21,6 +21,8 @@ class MouseDriverEmu {
   // left, bit 1 right, bit 2 middle). Moving also counts motion for function 11.
   void SetPosition(int x, int y);
   void SetButtons(uint16_t buttons);
+  // The number of buttons the reset reports (2 for the standard driver); tests make odd drivers.
+  void SetButtonCount(uint16_t count) { buttonCount_ = count; }
 
   // What the host draws: the driver's own cursor, shown while its visibility counter is 0.
   bool CursorShown() const { return installed_ && visibility_ == 0; }
@@ -40,6 +42,7 @@ class MouseDriverEmu {
   int x_, y_;
   int motionX_ = 0, motionY_ = 0;  // mickeys since the last function 11
   uint16_t buttons_ = 0;
+  uint16_t buttonCount_ = 2;
   int visibility_ = -1;  // the driver starts with its cursor hidden
 };
 
