@@ -26,8 +26,9 @@ bool Write(const std::string& path, const uint8_t* rgb, int width, int height, b
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // A 320 x 200 picture filled a 4:3 monitor: each pixel is 5 units wide and 6 high.
-  if (aspect) png_set_pHYs(png, info, 5, 6, PNG_RESOLUTION_UNKNOWN);
+  // A 320 x 200 picture filled a 4:3 monitor: each pixel is 5 units wide and 6 high. pHYs
+  // counts pixels per unit, so the narrower pixel has the larger count: 6 across, 5 down.
+  if (aspect) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgb + static_cast<size_t>(y) * width * 3);
