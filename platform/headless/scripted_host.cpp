@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/end_report.h"
 #include "platform/png_writer.h"
 #include "platform/present.h"
 
@@ -77,6 +78,7 @@ int RunScript(const Script& script, void (*entry)(), std::ostream& diagnostics,
   machine->host = &host;
   const int status = pc::Run(*machine, entry);
   diagnostics << machine->errorOutput;
+  pc::WriteEndReportIfAsked(*machine, diagnostics);
   // An exit procedure that ends the program itself could replace the status we stopped with.
   return host.StopStatus() != 0 ? host.StopStatus() : status;
 }

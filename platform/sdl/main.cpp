@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/program_entry.h"
+#include "platform/end_report.h"
 #include "platform/machine.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
@@ -30,6 +31,7 @@ int main() {
       machine->host = &host;
       status = pc::Run(*machine, &ProgramEntry);
       std::cerr << machine->errorOutput;
+      pc::WriteEndReportIfAsked(*machine, std::cerr);
       // The quit the host started ended with 0 unless writing the hand-off file failed, whose
       // run-time error number stands.
       if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
