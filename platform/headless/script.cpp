@@ -47,7 +47,16 @@ Step ShotStep(std::string_view file) {
   return step;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Built by appending: GCC 12 at -O3 sees a false overlap in "'" + std::string + "'" and
+// -Werror=restrict stops the release build.
+std::string Quoted(std::string_view word) {
+  std::string quoted;
+  quoted.reserve(word.size() + 2);
+  quoted += '\'';
+  quoted += word;
+  quoted += '\'';
+  return quoted;
+}
 
 // A decimal number from low to high; anything else (a sign, a fraction, trailing letters) is
 // refused, so a typo never turns into a surprising value.
