@@ -367,6 +367,12 @@ TEST_F(HeadlessHostTest, ShotWritesTheVisibleScreenWithTheCursor) {
   EXPECT_EQ(picture.Pixel(49, 60), red);
 }
 
+TEST_F(HeadlessHostTest, ARelativeShotNameIsInTheProgramsDirectory) {
+  Run("shot relative.png\n", &RedScreenWithCursor);
+  Picture picture;
+  EXPECT_TRUE(ReadPng((Dir() / "relative.png").string(), picture));
+}
+
 TEST_F(HeadlessHostTest, AShotThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(Run("key a\nshot " + (Dir() / "no" / "such" / "dir.png").string() + "\n", &KeyLogger),
             headless::kExitShotFailed);

@@ -49,7 +49,8 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
       auto frame = std::make_unique<pc::Frame>();
       pc::ComposeFrame(machine, *frame);
       std::string error;
-      if (!pc::WritePng(step.File, *frame, true, &error)) {
+      const std::filesystem::path file = directory_ / step.File;  // an absolute name stays as it is
+      if (!pc::WritePng(file.string(), *frame, true, &error)) {
         diagnostics_ << "vortellan-headless: line " << step.Line << ": " << error << "; stopped the program\n";
         Stop(kExitShotFailed);
       }
@@ -74,7 +75,7 @@ pc::MachineOptions OptionsFor(const Script& script, const std::filesystem::path&
 int RunScript(const Script& script, void (*entry)(), std::ostream& diagnostics,
               const std::filesystem::path& directory) {
   auto machine = std::make_unique<pc::Machine>(OptionsFor(script, directory));
-  ScriptedHost host(script, diagnostics);
+  ScriptedHost host(script, diagnostics, directory);
   machine->host = &host;
   const int status = pc::Run(*machine, entry);
   diagnostics << machine->errorOutput;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "platform/headless/script.h"
 #include "platform/host.h"
@@ -26,7 +27,9 @@ constexpr int kExitScriptEnded = 124;   // the script ended and the program kept
 
 class ScriptedHost : public pc::Host {
  public:
-  ScriptedHost(const Script& script, std::ostream& diagnostics) : script_(script), diagnostics_(diagnostics) {}
+  // A shot's relative file name is taken from directory, the program's current directory.
+  ScriptedHost(const Script& script, std::ostream& diagnostics, std::filesystem::path directory = ".")
+      : script_(script), diagnostics_(diagnostics), directory_(std::move(directory)) {}
 
   // One poll of the program: the next step takes effect when its time has come. Stopping the
   // program ends it the way Ctrl-Break would: pc::Halt runs the exit chain (windows closed,
@@ -43,6 +46,7 @@ class ScriptedHost : public pc::Host {
 
   const Script& script_;
   std::ostream& diagnostics_;
+  std::filesystem::path directory_;
   size_t next_ = 0;
   uint64_t lastStepPoll_ = 0;
   bool scriptOver_ = false;
