@@ -1,0 +1,524 @@
+// The window host as a whole, on SDL's display-less video driver: events pushed into SDL's
+// queue as the desktop would deliver them, the machine's keyboard controller and mouse driver
+// watched on the other side, and the rendered window read back.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/program_entry.h"
+#include "platform/machine.h"
+#include "platform/present.h"
+#include "platform/sdl/picture_layout.h"
+#include "platform/sdl/window_host.h"
+
+namespace window_host {
+namespace {
+
+std::vector<uint8_t> bytes;  // every byte the keyboard controller latched for interrupt 9
+
+void RecordingInt9() {
+  bytes.push_back(pc::PortIn(0x60));
+  pc::KeyboardHardware::BiosInt9Handler();
+}
+
+std::string Read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_Quit(); }
+
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-window-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    host_ = std::make_unique<WindowHost>();
+    std::string error;
+    ASSERT_TRUE(host_->Open(error)) << error;
+    pc::MachineOptions options;
+    options.directory = dir_;
+    machine_ = std::make_unique<pc::Machine>(options);
+    machine_->host = host_.get();
+    machine_->ivt[9] = &RecordingInt9;
+    bytes.clear();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override {
+    scope_.reset();
+    machine_.reset();
+    host_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // The program in mode 13h, the window up.
+  void EnterGraphics() {
+    scope_.emplace(*machine_);
+    pc::Int10SetMode(0x13);
+  }
+  void MouseReset() {
+    pc::MouseRegisters regs;
+    pc::Int33(regs);
+  }
+  uint32_t WindowId() { return SDL_GetWindowID(host_->Window()); }
+
+  void Key(SDL_Scancode scancode, SDL_Keycode sym, bool down, bool repeat = false, uint16_t mod = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = WindowId();
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  void WindowEvent(uint8_t what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = WindowId();
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  }
+  void Motion(Point at, uint32_t state = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = WindowId();
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+    e.motion.state = state;
+    SDL_PushEvent(&e);
+  }
+  void Button(Point at, uint8_t button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = WindowId();
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = at.x;
+    e.button.y = at.y;
+    SDL_PushEvent(&e);
+  }
+  // One poll after the host's event pump has come due again.
+  void Poll() {
+    SDL_Delay(2);
+    host_->Poll(*machine_);
+  }
+  // The window point over the middle of a screen pixel, for the window as it is now.
+  Point At(int sx, int sy) {
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(host_->Window(), &winW, &winH);
+    SDL_GetRendererOutputSize(host_->Renderer(), &outW, &outH);
+    return ScreenToWindow(sx, sy, winW, winH, outW, outH);
+  }
+  void Resize(int w, int h) {
+    SDL_SetWindowSize(host_->Window(), w, h);
+    Poll();
+  }
+  // The rendered window's pixel at output (x, y), as 0xRRGGBB.
+  uint32_t OutputPixel(int x, int y) {
+    uint32_t pixel = 0;
+    const SDL_Rect r{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(host_->Renderer(), &r, SDL_PIXELFORMAT_RGB888, &pixel, 4), 0)
+        << SDL_GetError();
+    return pixel & 0xFFFFFF;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<pc::Machine> machine_;
+  std::optional<pc::MachineScope> scope_;
+};
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+TEST_F(WindowHostTest, AGreyKeyIsSentWithItsPrefixAndARepeatIsItsMakeCodeAgain) {
+  EnterGraphics();
+  Key(SDL_SCANCODE_UP, SDLK_UP, true);
+  Key(SDL_SCANCODE_UP, SDLK_UP, true, true);
+  Key(SDL_SCANCODE_UP, SDLK_UP, true, true);
+  Key(SDL_SCANCODE_UP, SDLK_UP, false);
+  Key(SDL_SCANCODE_KP_8, SDLK_KP_8, true);
+  Key(SDL_SCANCODE_KP_8, SDLK_KP_8, false);
+  Poll();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0x48, 0xE0, 0x48, 0xE0, 0xC8, 0x48, 0xC8}));
+}
+
+TEST_F(WindowHostTest, TheKeyLabelledYOnAQwertzKeyboardTypesY) {
+  EnterGraphics();
+  Key(SDL_SCANCODE_Z, SDLK_y, true);
+  Key(SDL_SCANCODE_Z, SDLK_y, false);
+  Poll();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x15, 0x95}));
+  ASSERT_EQ(machine_->keyboard.BufferedKeys(), 1);
+  EXPECT_EQ(machine_->keyboard.BufferedKey(0), 0x1500 | 'y');
+}
+
+TEST_F(WindowHostTest, KeysHeldWhenTheWindowLosesFocusAreReleasedAndStayReleased) {
+  EnterGraphics();
+  Key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
+  Key(SDL_SCANCODE_KP_8, SDLK_KP_8, true);
+  Key(SDL_SCANCODE_RIGHT, SDLK_RIGHT, true);
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Poll();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x2A, 0x48, 0xE0, 0x4D, 0xAA, 0xC8, 0xE0, 0xCD}));
+  EXPECT_EQ(machine_->keyboard.ShiftFlags() & pc::KeyboardHardware::kLeftShift, 0);
+  // The releases themselves come once the window has the keyboard again: nothing more to send.
+  bytes.clear();
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+  Key(SDL_SCANCODE_KP_8, SDLK_KP_8, false);
+  Poll();
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(WindowHostTest, AltEnterTogglesFullscreenAndNeverReachesTheProgram) {
+  EnterGraphics();
+  Key(SDL_SCANCODE_LALT, SDLK_LALT, true, false, KMOD_LALT);
+  Key(SDL_SCANCODE_RETURN, SDLK_RETURN, true, false, KMOD_LALT);
+  Key(SDL_SCANCODE_RETURN, SDLK_RETURN, true, true, KMOD_LALT);
+  Key(SDL_SCANCODE_RETURN, SDLK_RETURN, false, false, KMOD_LALT);
+  Key(SDL_SCANCODE_LALT, SDLK_LALT, false);
+  Poll();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x38, 0xB8}));
+  EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  Key(SDL_SCANCODE_RETURN, SDLK_RETURN, true, false, KMOD_RALT);
+  Poll();
+  EXPECT_EQ(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  // Enter alone is the program's.
+  bytes.clear();
+  Key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  Poll();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x1C}));
+}
+
+// ---- Screenshots ------------------------------------------------------------------------------
+
+struct Png {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool hasPhys = false;
+  uint32_t perUnitX = 0, perUnitY = 0;
+  int unit = -1;
+};
+
+Png ReadPng(const std::filesystem::path& path) {
+  Png png;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+  image.format = PNG_FORMAT_RGB;
+  png.width = image.width;
+  png.height = image.height;
+  png.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr)) return {};
+  // The chunk itself, for the aspect: length, "pHYs", x and y pixels per unit, unit.
+  const std::string file = Read(path);
+  const size_t at = file.find("pHYs");
+  if (at != std::string::npos && at + 13 <= file.size()) {
+    auto be32 = [&](size_t i) {
+      return static_cast<uint32_t>(
+          static_cast<uint8_t>(file[i]) << 24 | static_cast<uint8_t>(file[i + 1]) << 16 |
+          static_cast<uint8_t>(file[i + 2]) << 8 | static_cast<uint8_t>(file[i + 3]));
+    };
+    png.hasPhys = true;
+    png.perUnitX = be32(at + 4);
+    png.perUnitY = be32(at + 8);
+    png.unit = static_cast<uint8_t>(file[at + 12]);
+  }
+  return png;
+}
+
+TEST_F(WindowHostTest, TheScreenshotKeySavesTheScreenAsShownWithTheCursorAtFourByThree) {
+  EnterGraphics();
+  MouseReset();
+  const uint8_t red[3] = {63, 0, 0};
+  pc::Int10SetDacBlock(7, 1, red);
+  for (int i = 0; i < 64000; i += 3) machine_->vga.memory[i] = 7;
+  pc::MouseRegisters show;
+  show.AX = 1;
+  pc::Int33(show);
+  Key(kScreenshotKey, SDLK_F12, true);
+  Key(kScreenshotKey, SDLK_F12, true, true);  // a held key saves once
+  Key(kScreenshotKey, SDLK_F12, false);
+  Poll();
+  EXPECT_TRUE(bytes.empty()) << "the program saw the host's key";
+  const Png shot = ReadPng(dir_ / "vortellan-0001.png");
+  ASSERT_EQ(shot.width, 320u);
+  ASSERT_EQ(shot.height, 200u);
+  auto expected = std::make_unique<pc::Frame>();
+  pc::ComposeFrame(*machine_, *expected);
+  EXPECT_TRUE(std::equal(expected->begin(), expected->end(), shot.rgb.begin())) << "not the screen as shown";
+  // The cursor is in it: the arrow's white body one pixel right of and below its tip.
+  const size_t body = (static_cast<size_t>(machine_->mouse.Y() + 2) * 320 + machine_->mouse.X() / 2 + 1) * 3;
+  EXPECT_EQ(shot.rgb[body], pc::ExpandComponent(machine_->vga.dac[15 * 3]));
+  // A 5:6 pixel: 6 pixels per unit across, 5 down, no physical unit.
+  EXPECT_TRUE(shot.hasPhys);
+  EXPECT_EQ(shot.perUnitX, 6u);
+  EXPECT_EQ(shot.perUnitY, 5u);
+  EXPECT_EQ(shot.unit, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "vortellan-0002.png"));
+  // The next one takes the next free name.
+  Key(kScreenshotKey, SDLK_F12, true);
+  Key(kScreenshotKey, SDLK_F12, false);
+  Poll();
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "vortellan-0002.png"));
+}
+
+// ---- Mouse --------------------------------------------------------------------------------------
+
+TEST_F(WindowHostTest, ThePointerReachesTheDriverAsThePixelUnderIt) {
+  EnterGraphics();
+  MouseReset();
+  struct Size {
+    int w, h;
+  };
+  for (const Size s : {Size{800, 480}, Size{640, 600}, Size{960, 720}, Size{333, 251}}) {
+    Resize(s.w, s.h);
+    for (const Point pixel : {Point{0, 0}, Point{55, 17}, Point{160, 100}, Point{319, 199}}) {
+      Motion(At(pixel.x, pixel.y));
+      Poll();
+      EXPECT_EQ(machine_->mouse.X(), pixel.x * 2)
+          << s.w << "x" << s.h << " pixel " << pixel.x << "," << pixel.y;
+      EXPECT_EQ(machine_->mouse.Y(), pixel.y) << s.w << "x" << s.h << " pixel " << pixel.x << "," << pixel.y;
+    }
+  }
+  // Over the left bar of an 800 x 480 window: the picture's edge.
+  Resize(800, 480);
+  Motion({10, 240});
+  Poll();
+  EXPECT_EQ(machine_->mouse.X(), 0);
+  EXPECT_EQ(machine_->mouse.Y(), 100);
+}
+
+TEST_F(WindowHostTest, TheHostPointerIsHiddenOverThePictureAndShownOverTheBars) {
+  EnterGraphics();
+  Resize(800, 480);
+  Motion({400, 240});
+  Poll();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  Motion({20, 240});
+  Poll();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(WindowHostTest, EachButtonOfAClickDeliveredInOneBatchIsSeenByTheProgram) {
+  EnterGraphics();
+  MouseReset();
+  struct Case {
+    uint8_t sdlButton;
+    uint16_t bit;
+  };
+  for (const Case c : {Case{SDL_BUTTON_LEFT, 1}, Case{SDL_BUTTON_RIGHT, 2}, Case{SDL_BUTTON_MIDDLE, 4}}) {
+    const Point at = At(55, 17);
+    Motion(at);
+    Button(at, c.sdlButton, true);
+    Button(at, c.sdlButton, false);
+    SDL_Delay(2);
+    std::vector<uint16_t> seen;
+    for (int pass = 0; pass < 4; ++pass) {
+      pc::MouseRegisters regs;
+      regs.AX = 3;
+      pc::Int33(regs);  // a poll, then the read, as the program's loop does
+      seen.push_back(regs.BX);
+      EXPECT_EQ(regs.CX, 110);
+      EXPECT_EQ(regs.DX, 17);
+    }
+    EXPECT_EQ(seen, (std::vector<uint16_t>{c.bit, 0, 0, 0})) << "button " << int{c.sdlButton};
+  }
+}
+
+TEST_F(WindowHostTest, LosingFocusWithAButtonHeldReleasesIt) {
+  EnterGraphics();
+  MouseReset();
+  Button(At(10, 10), SDL_BUTTON_LEFT, true);
+  Poll();
+  EXPECT_EQ(machine_->mouse.Buttons(), 1);
+  pc::MouseRegisters regs;
+  regs.AX = 3;
+  pc::Int33(regs);
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Poll();
+  EXPECT_EQ(machine_->mouse.Buttons(), 0);
+}
+
+// ---- Presentation -------------------------------------------------------------------------------
+
+TEST(ColourExpansion, SixBitComponentsSpreadEvenlyOverEightBits) {
+  EXPECT_EQ(pc::ExpandComponent(0), 0);
+  EXPECT_EQ(pc::ExpandComponent(63), 255);
+  for (int c = 0; c < 64; ++c) {
+    const long nearest = std::lround(c * 255.0 / 63.0);
+    EXPECT_EQ(pc::ExpandComponent(static_cast<uint8_t>(c)), nearest) << c;
+  }
+  // Neither shifting (63 -> 252) nor shifting with the top bits copied (32 -> 130) gives this.
+  EXPECT_EQ(pc::ExpandComponent(32), 130);
+  EXPECT_EQ(pc::ExpandComponent(1), 4);
+  EXPECT_EQ(pc::ExpandComponent(62), 251);
+}
+
+uint32_t Rgb(const uint8_t dac[3]) {
+  return static_cast<uint32_t>(pc::ExpandComponent(dac[0])) << 16 |
+         static_cast<uint32_t>(pc::ExpandComponent(dac[1])) << 8 | pc::ExpandComponent(dac[2]);
+}
+
+TEST_F(WindowHostTest, TheWindowShowsEveryPixelThroughTheDacSharplyInsideBlackBars) {
+  EnterGraphics();
+  const uint8_t colours[4][3] = {{63, 0, 0}, {0, 32, 63}, {1, 62, 31}, {40, 40, 40}};
+  pc::Int10SetDacBlock(1, 4, &colours[0][0]);
+  // A checkerboard of single pixels in four colours: any blur or dropped column shows.
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      machine_->vga.memory[y * 320 + x] = static_cast<uint8_t>(1 + (x % 2) + 2 * (y % 2));
+  struct Size {
+    int w, h;
+  };
+  for (const Size s : {Size{960, 720}, Size{800, 480}, Size{1600, 1200}, Size{640, 600}}) {
+    Resize(s.w, s.h);
+    SDL_Delay(20);  // the next frame is due
+    machine_->vga.memory[0] ^= 0;
+    host_->Poll(*machine_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(host_->Renderer(), &outW, &outH);
+    ASSERT_EQ(outW, s.w);
+    const Rect picture = FitPicture(outW, outH);
+    int wrong = 0;
+    for (int sy = 0; sy < 200; sy += 13)
+      for (int sx = 0; sx < 320; sx += 7) {
+        // The middle of the pixel's block on the output.
+        const int ox = picture.x + (2 * sx + 1) * picture.w / 640;
+        const int oy = picture.y + (2 * sy + 1) * picture.h / 400;
+        const uint32_t want = Rgb(colours[(sx % 2) + 2 * (sy % 2)]);
+        const uint32_t got = OutputPixel(ox, oy);
+        if (got != want && wrong++ < 3)
+          ADD_FAILURE() << s.w << "x" << s.h << ": pixel " << sx << "," << sy << " shows " << std::hex << got
+                        << " instead of " << want;
+      }
+    // Every output column of one screen pixel is the same colour: whole multiples, not blur.
+    const int kx = SharpStageSize(picture).x / 320;
+    const int row = picture.y + picture.h / 2 + 1;
+    for (int i = 0; i < kx; ++i)
+      EXPECT_EQ(OutputPixel(picture.x + 10 * kx + i, row), OutputPixel(picture.x + 10 * kx, row)) << s.w;
+    if (picture.x > 0) {
+      EXPECT_EQ(OutputPixel(picture.x / 2, outH / 2), 0u) << s.w << ": left bar";
+    }
+    if (picture.y > 0) {
+      EXPECT_EQ(OutputPixel(outW / 2, picture.y / 2), 0u) << s.w << ": top bar";
+    }
+    EXPECT_EQ(OutputPixel(outW - 1, outH - 1) == 0u, picture.x > 0 || picture.y > 0) << s.w;
+  }
+}
+
+TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {
+  EnterGraphics();
+  Poll();
+  const uint64_t start = host_->FramesPresented();
+  // Change the picture at every poll for a third of a second.
+  const auto begin = std::chrono::steady_clock::now();
+  int polls = 0;
+  while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(300)) {
+    ++machine_->vga.memory[polls % 64000];
+    host_->Poll(*machine_);
+    ++polls;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const uint64_t presented = host_->FramesPresented() - start;
+  EXPECT_LE(presented, static_cast<uint64_t>(seconds * kMaxFramesPerSecond) + 2) << polls << " polls";
+  EXPECT_GE(presented, 5u);
+  // Then nothing changes: at most the last change is still to be shown, then nothing.
+  for (int i = 0; i < 10; ++i) Poll(), SDL_Delay(15);
+  const uint64_t settled = host_->FramesPresented();
+  for (int i = 0; i < 10; ++i) Poll(), SDL_Delay(15);
+  EXPECT_EQ(host_->FramesPresented(), settled);
+  EXPECT_EQ(host_->LastFrame()[0], pc::ExpandComponent(machine_->vga.dac[machine_->vga.memory[0] * 3]));
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+TEST_F(WindowHostTest, AProgramPollingWithNothingHappeningSleepsInTheEventWait) {
+  EnterGraphics();
+  for (int i = 0; i < kIdlePolls; ++i) Poll();
+  const auto begin = std::chrono::steady_clock::now();
+  const double cpuBegin = ThreadCpuSeconds();
+  constexpr int kWaits = 5;
+  for (int i = 0; i < kWaits; ++i) host_->Poll(*machine_);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double cpu = ThreadCpuSeconds() - cpuBegin;
+  EXPECT_GE(elapsed, kWaits * kIdleWaitMs / 1000.0 * 0.9);
+  EXPECT_LT(cpu, elapsed * 0.2) << "the host spun instead of waiting";
+}
+
+TEST_F(WindowHostTest, AKeyWakesTheWaitingHostAtOnce) {
+  EnterGraphics();
+  for (int i = 0; i < kIdlePolls + 1; ++i) Poll();
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Key(SDL_SCANCODE_SPACE, SDLK_SPACE, true);
+  });
+  const auto begin = std::chrono::steady_clock::now();
+  host_->Poll(*machine_);
+  const auto waited = std::chrono::steady_clock::now() - begin;
+  typist.join();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x39}));
+  EXPECT_LT(waited, std::chrono::milliseconds(kIdleWaitMs - 10));
+}
+
+TEST_F(WindowHostTest, TheWindowIsUpInGraphicsModeOnlyAndGoneInTextMode) {
+  EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_HIDDEN, 0u)
+      << "before the program's mode switch";
+  EnterGraphics();
+  EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_SHOWN, 0u);
+  pc::Int10SetMode(0x03);
+  EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_HIDDEN, 0u);
+}
+
+// ---- Ways out -----------------------------------------------------------------------------------
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAsItsQuitDoes) {
+  for (const uint32_t closing : {uint32_t{SDL_WINDOWEVENT}, uint32_t{SDL_QUIT}}) {
+    TearDown();
+    SetUp();
+    // Once the program waits in its main menu, the player closes the window.
+    std::thread player([this, closing] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SDL_Event e{};
+      e.type = closing;
+      e.window.windowID = WindowId();
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      SDL_PushEvent(&e);
+    });
+    const int status = pc::Run(*machine_, &ProgramEntry);
+    player.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(host_->Stopped(), StopRequest::WindowClosed);
+    EXPECT_EQ(host_->StopStatus(), kStatusWindowClosed);
+    EXPECT_GT(host_->FramesPresented(), 0u);
+    EXPECT_EQ(Read(dir_ / "mission.bat"), "@echo off\r\nexit\r\n");
+    EXPECT_EQ(machine_->vga.Mode(), 0x03);
+    EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_HIDDEN, 0u);
+    EXPECT_TRUE(machine_->errorOutput.empty()) << machine_->errorOutput;
+  }
+}
+
+}  // namespace
+}  // namespace window_host
