@@ -108,35 +108,48 @@ class GameDirectory {
     return Slurp(dir_ / name);
   }
 
-  // Runs a program (vortellan-headless with the script by default) in the directory; extra
-  // environment entries are NAME=VALUE.
+  // Runs vortellan-headless with the script in the directory, behind a wrapper command if one
+  // is given; extra environment entries are NAME=VALUE; inChild runs in the new process just
+  // before the program starts (to set a limit, say).
   Result Run(const std::string& script, const std::vector<std::string>& environment = {},
-             const std::vector<std::string>& wrapper = {}) const {
+             const std::vector<std::string>& wrapper = {}, const std::function<void()>& inChild = {}) const {
     const auto scriptPath = dir_ / ".." / (dir_.filename().string() + ".script");
     std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
-    const auto errPath = dir_ / ".." / (dir_.filename().string() + ".stderr");
     std::vector<std::string> argv = wrapper;
     argv.push_back(Headless().string());
     argv.push_back(scriptPath.string());
 
+    // Standard error comes through a pipe, which no file size limit of the child touches.
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
     Result r;
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int null = open("/dev/null", O_WRONLY);
-      dup2(err, 2);
+      dup2(pipeEnds[1], 2);
       dup2(null, 1);
+      close(pipeEnds[0]);
       for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+      if (inChild) inChild();
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
       execvp(args[0], args.data());
       _exit(127);
     }
+    close(pipeEnds[1]);
+    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    auto drain = [&] {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        r.Errors.append(buffer, static_cast<size_t>(n));
+    };
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (waitpid(pid, &status, WNOHANG) == 0) {
+      drain();
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -145,12 +158,12 @@ class GameDirectory {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    drain();
+    close(pipeEnds[0]);
     if (WIFEXITED(status)) r.Status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.Signal = WTERMSIG(status);
-    r.Errors = Slurp(errPath);
     std::error_code ignored;
     std::filesystem::remove(scriptPath, ignored);
-    std::filesystem::remove(errPath, ignored);
     return r;
   }
 
