@@ -33,17 +33,18 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {&KeyStates::EscDown, 0x01, 0, 0},           {&KeyStates::MinusDown, 0x0C, 0x4A, '-'},
-    {&KeyStates::PlusDown, 0x0D, 0x4E, '+'},     {&KeyStates::BackspaceDown, 0x0E, 0, 0x08},
-    {&KeyStates::TabDown, 0x0F, 0, 0},           {&KeyStates::EnterDown, 0x1C, 0, 0x0D},
-    {&KeyStates::CtrlDown, 0x1D, 0, 0},          {&KeyStates::LeftShiftDown, 0x2A, 0, 0},
-    {&KeyStates::RightShiftDown, 0x36, 0, 0},    {&KeyStates::AltDown, 0x38, 0, 0},
+    {&KeyStates::EscDown, 0x01, 0, 0},        {&KeyStates::MinusDown, 0x0C, 0x4A, '-'},
+    {&KeyStates::PlusDown, 0x0D, 0x4E, '+'},  {&KeyStates::BackspaceDown, 0x0E, 0, 0x08},
+    {&KeyStates::TabDown, 0x0F, 0, 0},        {&KeyStates::EnterDown, 0x1C, 0, 0x0D},
+    {&KeyStates::CtrlDown, 0x1D, 0, 0},       {&KeyStates::LeftShiftDown, 0x2A, 0, 0},
+    {&KeyStates::RightShiftDown, 0x36, 0, 0}, {&KeyStates::AltDown, 0x38, 0, 0},
     {&KeyStates::SpaceDown, 0x39, 0, ' '},
 };
 
 bool IsMake(const NamedKey& k, uint8_t b) { return b == k.Make1 || (k.Make2 != 0 && b == k.Make2); }
 bool IsBreak(const NamedKey& k, uint8_t b) {
-  return b == static_cast<uint8_t>(k.Make1 + kBreak) || (k.Make2 != 0 && b == static_cast<uint8_t>(k.Make2 + kBreak));
+  return b == static_cast<uint8_t>(k.Make1 + kBreak) ||
+         (k.Make2 != 0 && b == static_cast<uint8_t>(k.Make2 + kBreak));
 }
 
 }  // namespace

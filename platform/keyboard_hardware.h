@@ -66,9 +66,9 @@ class KeyboardHardware {
 
   // BIOS keyboard data.
   uint8_t shiftFlags_ = 0;
-  bool prefixE0_ = false;      // the last byte was the E0h prefix of a grey key
+  bool prefixE0_ = false;  // the last byte was the E0h prefix of a grey key
   bool leftCtrl_ = false, rightCtrl_ = false, leftAlt_ = false, rightAlt_ = false;
-  uint8_t togglesHeld_ = 0;    // lock keys held down, so that their repeat does not toggle again
+  uint8_t togglesHeld_ = 0;  // lock keys held down, so that their repeat does not toggle again
   std::array<uint16_t, kBufferWords> buffer_{};
   int head_ = 0, tail_ = 0;
 

@@ -86,8 +86,12 @@ TEST_F(BiosKeyboardTest, KeyEventSendsThePrefixOnlyForGreyKeys) {
     bool down;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"a", true, {0x1E}},        {"a", false, {0x9E}},        {"up", true, {0xE0, 0x48}},
-      {"up", false, {0xE0, 0xC8}}, {"kp8", true, {0x48}},       {"rctrl", true, {0xE0, 0x1D}},
+      {"a", true, {0x1E}},
+      {"a", false, {0x9E}},
+      {"up", true, {0xE0, 0x48}},
+      {"up", false, {0xE0, 0xC8}},
+      {"kp8", true, {0x48}},
+      {"rctrl", true, {0xE0, 0x1D}},
       {"kpenter", false, {0xE0, 0x9C}},
   };
   M().ivt[9] = &RecordingHandler;
@@ -103,7 +107,7 @@ TEST_F(BiosKeyboardTest, KeystrokesBecomeTheStandardCharacterAndScanCodePairs) {
     const char* toggles;  // lock keys pressed and released first
     const char* held;     // keys held while the key is pressed
     const char* key;
-    uint16_t word;        // scan << 8 | character; 0: nothing stored
+    uint16_t word;  // scan << 8 | character; 0: nothing stored
   } cases[] = {
       {"", "", "a", 0x1E61},
       {"", "lshift", "a", 0x1E41},
@@ -246,8 +250,6 @@ TEST_F(BiosKeyboardTest, NothingReachesTheBufferWhenInterrupt9DoesNotPassItOn) {
   EXPECT_EQ(Kb().BytesDelivered(), 2u);
 }
 
-TEST_F(BiosKeyboardTest, ReadKeyWithoutAnythingWaitingAndNoHostAnswersZero) {
-  EXPECT_EQ(pc::ReadKey(), 0);
-}
+TEST_F(BiosKeyboardTest, ReadKeyWithoutAnythingWaitingAndNoHostAnswersZero) { EXPECT_EQ(pc::ReadKey(), 0); }
 
 }  // namespace

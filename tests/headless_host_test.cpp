@@ -58,13 +58,13 @@ TEST(ScriptTest, EveryLineKind) {
     uint64_t wait;
     int line;
   } want[] = {
-      {StepKind::KeyDown, "a", 0, 0, 0, 0, 5},        {StepKind::KeyUp, "a", 0, 0, 0, 0, 5},
-      {StepKind::KeyDown, "up", 0, 0, 0, 0, 5},       {StepKind::KeyUp, "up", 0, 0, 0, 0, 5},
-      {StepKind::KeyDown, "lshift", 0, 0, 0, 0, 6},   {StepKind::KeyUp, "lshift", 0, 0, 0, 0, 7},
-      {StepKind::Move, nullptr, 10, 20, 0, 0, 8},     {StepKind::Press, nullptr, 0, 0, 1, 0, 9},
-      {StepKind::Press, nullptr, 0, 0, 2, 0, 10},     {StepKind::Release, nullptr, 0, 0, 4, 0, 11},
-      {StepKind::Move, nullptr, 319, 199, 0, 0, 12},  {StepKind::Press, nullptr, 0, 0, 1, 0, 12},
-      {StepKind::Release, nullptr, 0, 0, 1, 0, 12},   {StepKind::Shot, nullptr, 0, 0, 0, 12, 15},
+      {StepKind::KeyDown, "a", 0, 0, 0, 0, 5},       {StepKind::KeyUp, "a", 0, 0, 0, 0, 5},
+      {StepKind::KeyDown, "up", 0, 0, 0, 0, 5},      {StepKind::KeyUp, "up", 0, 0, 0, 0, 5},
+      {StepKind::KeyDown, "lshift", 0, 0, 0, 0, 6},  {StepKind::KeyUp, "lshift", 0, 0, 0, 0, 7},
+      {StepKind::Move, nullptr, 10, 20, 0, 0, 8},    {StepKind::Press, nullptr, 0, 0, 1, 0, 9},
+      {StepKind::Press, nullptr, 0, 0, 2, 0, 10},    {StepKind::Release, nullptr, 0, 0, 4, 0, 11},
+      {StepKind::Move, nullptr, 319, 199, 0, 0, 12}, {StepKind::Press, nullptr, 0, 0, 1, 0, 12},
+      {StepKind::Release, nullptr, 0, 0, 1, 0, 12},  {StepKind::Shot, nullptr, 0, 0, 0, 12, 15},
   };
   ASSERT_EQ(s.Steps.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
@@ -155,7 +155,9 @@ struct Seen {
   uint64_t poll;
   int value;
   bool operator==(const Seen&) const = default;
-  friend void PrintTo(const Seen& s, std::ostream* os) { *os << "{poll " << s.poll << ": " << s.value << "}"; }
+  friend void PrintTo(const Seen& s, std::ostream* os) {
+    *os << "{poll " << s.poll << ": " << s.value << "}";
+  }
 };
 std::vector<Seen> seen;
 bool exitProcRan = false;
@@ -246,15 +248,15 @@ TEST_F(HeadlessHostTest, MouseStepsMoveInPixelsAndPressAndReleaseButtons) {
             headless::kExitScriptEnded);
   auto state = [](int x, int y, int buttons) { return x << 16 | y << 4 | buttons; };
   const std::vector<Seen> want = {
-      {1, 0xFFFF},                 // the reset, at the program's first poll
-      {2, state(320, 100, 0)},     // centred by the reset
-      {8, state(200, 50, 0)},      // move: 640 driver units across the screen
-      {16, state(200, 50, 2)},     // press right
-      {24, state(200, 50, 3)},     // press left as well
-      {32, state(200, 50, 1)},     // release right
-      {40, state(638, 199, 1)},    // click: move,
-      {48, state(638, 199, 1)},    //   press (left already held: no change seen),
-      {56, state(638, 199, 0)},    //   release
+      {1, 0xFFFF},               // the reset, at the program's first poll
+      {2, state(320, 100, 0)},   // centred by the reset
+      {8, state(200, 50, 0)},    // move: 640 driver units across the screen
+      {16, state(200, 50, 2)},   // press right
+      {24, state(200, 50, 3)},   // press left as well
+      {32, state(200, 50, 1)},   // release right
+      {40, state(638, 199, 1)},  // click: move,
+      {48, state(638, 199, 1)},  //   press (left already held: no change seen),
+      {56, state(638, 199, 0)},  //   release
   };
   std::vector<Seen> expected;
   for (const Seen& s : want)
@@ -287,13 +289,14 @@ TEST_F(HeadlessHostTest, ExitStatusIsTheProgramsOwn) {
 TEST_F(HeadlessHostTest, AProgramStillRunningAfterTheScriptIsStoppedThroughItsExitChain) {
   static uint64_t stoppedAt;
   stoppedAt = 0;
-  EXPECT_EQ(Run("key b\nwait 50\n", [] {
-              pc::ExitProc() = [] {
-                exitProcRan = true;
-                stoppedAt = Polls();
-              };
-              for (;;) (void)pc::KeyPressed();
-            }),
+  EXPECT_EQ(Run("key b\nwait 50\n",
+                [] {
+                  pc::ExitProc() = [] {
+                    exitProcRan = true;
+                    stoppedAt = Polls();
+                  };
+                  for (;;) (void)pc::KeyPressed();
+                }),
             headless::kExitScriptEnded);
   EXPECT_TRUE(exitProcRan);
   // The last step at poll 16, its wait over at 66, then the bounded extra polls.

@@ -44,7 +44,7 @@ TEST_F(InputStateTest, InitTakesItsArgumentsAndTheMousePositionUndivided) {
 
 TEST_F(InputStateTest, PollKeyReadsOneKeyPerPoll) {
   struct Case {
-    const char* typed;  // keys typed before the first poll, space-separated
+    const char* typed;                        // keys typed before the first poll, space-separated
     std::vector<std::pair<int, bool>> polls;  // Key and Extended at each poll
   } cases[] = {
       {"", {{NoKey, false}}},

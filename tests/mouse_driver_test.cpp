@@ -65,8 +65,8 @@ TEST_F(MouseDriverEmuTest, ShowAndHideMoveTheVisibilityCounterNeverAboveShown) {
 TEST_F(MouseDriverEmuTest, PositionIsInDriverUnitsEvenAndOnTheScreen) {
   struct Case {
     int x, y, wantX, wantY;
-  } cases[] = {{0, 0, 0, 0},       {639, 199, 638, 199}, {321, 50, 320, 50},
-               {-5, -5, 0, 0},     {700, 300, 638, 199}, {2, 1, 2, 1}};
+  } cases[] = {{0, 0, 0, 0},   {639, 199, 638, 199}, {321, 50, 320, 50},
+               {-5, -5, 0, 0}, {700, 300, 638, 199}, {2, 1, 2, 1}};
   for (const Case& c : cases) {
     Driver().SetPosition(c.x, c.y);
     const pc::MouseRegisters r = Call(3);

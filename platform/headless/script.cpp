@@ -88,8 +88,8 @@ class Parser {
       uint64_t bytes = 0;
       if (args.size() != 1) return Error(command, "needs one number of bytes");
       if (!Number(args[0], 1, kMaxHeapBytes, bytes))
-        return Error(command, "needs a number of bytes from 1 to " + std::to_string(kMaxHeapBytes) + ", not " +
-                                  Quoted(args[0]));
+        return Error(command, "needs a number of bytes from 1 to " + std::to_string(kMaxHeapBytes) +
+                                  ", not " + Quoted(args[0]));
       script_.HeapBytes = static_cast<uint32_t>(bytes);
       return std::nullopt;
     }

@@ -35,13 +35,19 @@ void ScriptedHost::Poll(pc::Machine& machine) {
 
 void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
   switch (step.Kind) {
-    case StepKind::KeyDown: pc::KeyEvent(machine, step.Key, true); break;
-    case StepKind::KeyUp: pc::KeyEvent(machine, step.Key, false); break;
+    case StepKind::KeyDown:
+      pc::KeyEvent(machine, step.Key, true);
+      break;
+    case StepKind::KeyUp:
+      pc::KeyEvent(machine, step.Key, false);
+      break;
     case StepKind::Move:
       // The driver counts 640 horizontal units across the 320 pixels of mode 13h.
       machine.mouse.SetPosition(step.X * 2, step.Y);
       break;
-    case StepKind::Press: machine.mouse.SetButtons(machine.mouse.Buttons() | step.Button); break;
+    case StepKind::Press:
+      machine.mouse.SetButtons(machine.mouse.Buttons() | step.Button);
+      break;
     case StepKind::Release:
       machine.mouse.SetButtons(static_cast<uint16_t>(machine.mouse.Buttons() & ~step.Button));
       break;
@@ -51,7 +57,8 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
       std::string error;
       const std::filesystem::path file = directory_ / step.File;  // an absolute name stays as it is
       if (!pc::WritePng(file.string(), *frame, true, &error)) {
-        diagnostics_ << "vortellan-headless: line " << step.Line << ": " << error << "; stopped the program\n";
+        diagnostics_ << "vortellan-headless: line " << step.Line << ": " << error
+                     << "; stopped the program\n";
         Stop(kExitShotFailed);
       }
       break;

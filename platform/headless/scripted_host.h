@@ -20,10 +20,10 @@ constexpr uint64_t kStepSpacingPolls = 8;
 constexpr uint64_t kPollsAfterScript = 1000;
 
 // Exit statuses of the host itself; any other status is the program's own.
-constexpr int kExitBadScript = 64;      // the usage or a script line is wrong; nothing has run
-constexpr int kExitNoScript = 66;       // the script file cannot be read
-constexpr int kExitShotFailed = 74;     // a shot could not be written; the program was stopped
-constexpr int kExitScriptEnded = 124;   // the script ended and the program kept running
+constexpr int kExitBadScript = 64;     // the usage or a script line is wrong; nothing has run
+constexpr int kExitNoScript = 66;      // the script file cannot be read
+constexpr int kExitShotFailed = 74;    // a shot could not be written; the program was stopped
+constexpr int kExitScriptEnded = 124;  // the script ended and the program kept running
 
 class ScriptedHost : public pc::Host {
  public:
