@@ -1,0 +1,77 @@
+// A run that ends with a run-time error before either hand-off must leave the hand-off file of
+// an earlier run exactly as it was: not truncated, not touched, so the outer batch loop sees
+// what it saw before and no half-written file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/support/headless_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* Name;
+  std::function<void(const e2e::GameDirectory&)> Spoil;
+  std::string Script;
+  int Status;
+  bool NeedsNonRoot = false;
+};
+
+const std::string kToBriefing = "click 55 17\nclick 55 32\nclick 205 17\nclick 160 62\nclick 110 182\n";
+
+std::vector<Case> Cases() {
+  return {
+      {"briefing_missing", [](const auto& g) { fs::remove(g.Path() / "mission7.txt"); }, kToBriefing, 2},
+      {"briefing_is_a_directory",
+       [](const auto& g) {
+         fs::remove(g.Path() / "mission7.txt");
+         fs::create_directory(g.Path() / "mission7.txt");
+       },
+       kToBriefing, 5},
+      {"briefing_unreadable",
+       [](const auto& g) { fs::permissions(g.Path() / "mission7.txt", fs::perms::none); }, kToBriefing, 5,
+       true},
+      {"main_picture_empty", [](const auto& g) { g.Write("main.pcx", std::string()); }, e2e::kQuit, 100},
+      {"pearl_picture_one_byte", [](const auto& g) { g.Write("pearl.pcx", std::string(1, '\x0A')); },
+       kToBriefing, 100},
+      {"heap_too_small_for_the_off_screen_page", [](const auto&) {}, "heap 60000\n" + kToBriefing, 203},
+      {"heap_too_small_for_the_picture_buffer", [](const auto&) {}, "heap 80000\n" + kToBriefing, 203},
+  };
+}
+
+class StaleHandOffTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StaleHandOffTest, ARunTimeErrorLeavesItUntouched) {
+  const Case& c = GetParam();
+  if (c.NeedsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  e2e::GameDirectory game;
+  game.Write("mission.bat", e2e::kStaleHandOff);
+  struct stat before {};
+  ASSERT_EQ(stat((game.Path() / "mission.bat").c_str(), &before), 0);
+  c.Spoil(game);
+
+  const e2e::Result run = game.Run(c.Script);
+  ASSERT_EQ(run.Signal, 0);
+  EXPECT_EQ(run.Status, c.Status) << run.Errors;
+  const auto lines = run.ErrorLines();
+  ASSERT_EQ(lines.size(), 1u) << run.Errors;
+  EXPECT_NE(lines[0].find(std::to_string(c.Status)), std::string::npos) << lines[0];
+
+  EXPECT_EQ(game.Read("mission.bat"), e2e::kStaleHandOff);
+  struct stat after {};
+  ASSERT_EQ(stat((game.Path() / "mission.bat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "the file was written to";
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, StaleHandOffTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
