@@ -50,11 +50,14 @@ class ButtonsTest : public ToolkitTest {
   }
   TracedButton* Add(int16_t x, int16_t y, uint16_t id, char hotkey = 0, bool extended = false,
                     const char* caption = "OK") {
-    return static_cast<TracedButton*>(group.Add(new TracedButton(x, y, 60, 15, id, hotkey, extended, caption)));
+    return static_cast<TracedButton*>(
+        group.Add(new TracedButton(x, y, 60, 15, id, hotkey, extended, caption)));
   }
   // Lit buttons show Light on their top row, flat ones Face.
   static bool Lit(const Button& b) { return At(b.X, b.Y) == kLight; }
-  static bool Flat(const Button& b) { return At(b.X, b.Y) == kFace && At(b.X + b.Width - 1, b.Y + b.Height - 1) == kFace; }
+  static bool Flat(const Button& b) {
+    return At(b.X, b.Y) == kFace && At(b.X + b.Width - 1, b.Y + b.Height - 1) == kFace;
+  }
   static std::vector<uint8_t> Pixels(const Button& b) {
     std::vector<uint8_t> px;
     for (int y = b.Y; y < b.Y + b.Height; ++y)
@@ -194,7 +197,9 @@ TEST_F(ButtonsTest, AButtonIsDrawnFlatWithItsCaptionAndShadowAndHidesTheCursor) 
     EXPECT_EQ(At(b->X - 1, b->Y), kBackground);
     EXPECT_EQ(At(b->X + b->Width, b->Y), kBackground);
   }
-  auto count = [](const std::vector<uint8_t>& px, uint8_t colour) { return std::count(px.begin(), px.end(), colour); };
+  auto count = [](const std::vector<uint8_t>& px, uint8_t colour) {
+    return std::count(px.begin(), px.end(), colour);
+  };
   const auto plainPx = Pixels(*plain), barredPx = Pixels(*barred), emptyPx = Pixels(*empty);
   EXPECT_GT(count(plainPx, kText), 0);
   EXPECT_EQ(count(plainPx, kAltText), 0);
@@ -206,8 +211,8 @@ TEST_F(ButtonsTest, AButtonIsDrawnFlatWithItsCaptionAndShadowAndHidesTheCursor) 
 
   // The caption sits at PlaceCaption's corner, its shadow one pixel down and right of the ink.
   int16_t tx = 0, ty = 0;
-  PlaceCaption(plain->Caption, plain->X, plain->Y, plain->X + plain->Width - 1, plain->Y + plain->Height - 1, 0, 0,
-               tx, ty);
+  PlaceCaption(plain->Caption, plain->X, plain->Y, plain->X + plain->Width - 1, plain->Y + plain->Height - 1,
+               0, 0, tx, ty);
   Clear(ActivePage.Address, kBackground);
   DrawCaption(tx, ty, plain->Caption, kText, kAltText);
   const PixelSet ink = Drawn(ActivePage.Address, kBackground);
@@ -256,7 +261,9 @@ TEST_F(ButtonsTest, HooksReplacePressAndHighlightWhenSet) {
   EXPECT_TRUE(Lit(*b)) << "unset, Highlight draws the frame";
   b->Highlight(false);
   EXPECT_TRUE(Flat(*b));
-  b->HighlightHook = [](Button& button, bool on) { hooks += std::string(on ? "on " : "off ") + std::to_string(button.Id) + ";"; };
+  b->HighlightHook = [](Button& button, bool on) {
+    hooks += std::string(on ? "on " : "off ") + std::to_string(button.Id) + ";";
+  };
   b->Highlight(true);
   EXPECT_TRUE(Flat(*b));
   b->Highlight(false);
@@ -320,7 +327,8 @@ TEST_F(ButtonsTest, AnExtendedHotkeyAndTheCharacterWithTheSameCodeAreDifferentKe
     bool shifted;
     uint16_t want;
     bool wantExtended;
-  } cases[] = {{"h", false, 1, false}, {"h", true, 1, false}, {"up", false, 2, true}, {"kp8", false, 2, true}};
+  } cases[] = {
+      {"h", false, 1, false}, {"h", true, 1, false}, {"up", false, 2, true}, {"kp8", false, 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     c.shifted ? ShiftTap(c.key) : Tap(c.key);
@@ -352,7 +360,8 @@ class MouseSequenceTest : public ButtonsTest {
   void Run(const std::vector<MousePass>& passes) {
     int n = 0;
     for (const MousePass& p : passes) {
-      SCOPED_TRACE(testing::Message() << "pass " << ++n << " at " << p.x << "," << p.y << " buttons " << p.buttons);
+      SCOPED_TRACE(testing::Message()
+                   << "pass " << ++n << " at " << p.x << "," << p.y << " buttons " << p.buttons);
       Mouse(p.x, p.y, p.buttons);
       EXPECT_EQ(Pass(group), p.want);
       EXPECT_EQ(Lit(*a), p.aLit);
@@ -366,24 +375,24 @@ class MouseSequenceTest : public ButtonsTest {
 
 TEST_F(MouseSequenceTest, APressInsideCapturesTheMouseUntilReleased) {
   Run({
-      {30, 25, 0, 0, true, false},     // over A: lit, not chosen
-      {30, 25, 1, 10, true, false},    // pressed: chosen on the press
-      {31, 26, 1, 10, true, false},    // held inside: chosen again
-      {110, 25, 1, 0, false, true},    // dragged onto B: B lights, A keeps the mouse
+      {30, 25, 0, 0, true, false},   // over A: lit, not chosen
+      {30, 25, 1, 10, true, false},  // pressed: chosen on the press
+      {31, 26, 1, 10, true, false},  // held inside: chosen again
+      {110, 25, 1, 0, false, true},  // dragged onto B: B lights, A keeps the mouse
       {111, 25, 1, 0, false, true},
-      {111, 25, 0, 0, false, true},    // released: the capture ends
-      {111, 25, 1, 20, false, true},   // the next press on B chooses B
-      {111, 25, 2, 20, false, true},   // the right button presses too
-      {111, 25, 4, 0, false, true},    // the middle one does not
+      {111, 25, 0, 0, false, true},   // released: the capture ends
+      {111, 25, 1, 20, false, true},  // the next press on B chooses B
+      {111, 25, 2, 20, false, true},  // the right button presses too
+      {111, 25, 4, 0, false, true},   // the middle one does not
   });
 }
 
 TEST_F(MouseSequenceTest, APressOutsideCapturesNothingAndDraggingInChooses) {
   Run({
       {5, 5, 1, 0, false, false},
-      {90, 25, 1, 0, false, false},    // between the buttons
-      {110, 25, 1, 20, false, true},   // chosen as the pointer enters
-      {30, 25, 1, 0, true, false},     // B has the mouse now
+      {90, 25, 1, 0, false, false},   // between the buttons
+      {110, 25, 1, 20, false, true},  // chosen as the pointer enters
+      {30, 25, 1, 0, true, false},    // B has the mouse now
       {5, 5, 1, 0, false, false},
       {5, 5, 0, 0, false, false},
       {30, 25, 1, 10, true, false},
@@ -394,7 +403,7 @@ TEST_F(MouseSequenceTest, TheCaptureHoldsWhileThePointerLeavesAndComesBack) {
   Run({
       {30, 25, 1, 10, true, false},
       {5, 5, 1, 0, false, false},
-      {30, 25, 1, 10, true, false},    // back inside, still held: chosen again
+      {30, 25, 1, 10, true, false},  // back inside, still held: chosen again
   });
   EXPECT_EQ(group.Captured, a);
   Mouse(5, 5, 0);
@@ -407,8 +416,8 @@ TEST_F(MouseSequenceTest, AKeyChoiceInTheReleasingPassStillEndsTheCapture) {
   Run({{30, 25, 1, 10, true, false}});
   Tap("b");
   Run({
-      {110, 25, 0, 20, false, true},   // released, and B chosen by its key in the same pass
-      {110, 25, 1, 20, false, true},   // so the press on B is B's
+      {110, 25, 0, 20, false, true},  // released, and B chosen by its key in the same pass
+      {110, 25, 1, 20, false, true},  // so the press on B is B's
   });
 }
 
@@ -424,7 +433,9 @@ TEST_F(MouseSequenceTest, ACaptureByAButtonDisabledSinceEndsWithTheRelease) {
 TEST_F(MouseSequenceTest, AButtonIsRedrawnOnlyWhenThePointerCrossesItsEdge) {
   static std::string changes;
   changes.clear();
-  a->HighlightHook = [](Button& button, bool on) { changes += std::to_string(button.Id) + (on ? " on;" : " off;"); };
+  a->HighlightHook = [](Button& button, bool on) {
+    changes += std::to_string(button.Id) + (on ? " on;" : " off;");
+  };
   b->HighlightHook = a->HighlightHook;
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{
            {30, 25}, {31, 25}, {79, 34}, {80, 34}, {85, 25}, {100, 20}, {159, 34}, {160, 35}, {160, 35}}) {
@@ -558,7 +569,10 @@ TEST_F(ButtonsTest, DispatchShowsTheCursorAgainOnlyWhenItWasShown) {
   Pass(group);
   for (bool shown : {true, false}) {
     SCOPED_TRACE(shown);
-    if (shown) ShowMouse(); else HideMouse();
+    if (shown)
+      ShowMouse();
+    else
+      HideMouse();
     const uint32_t hides = M().mouse.calls[2];
     Mouse(30, 25, 0);  // lights the button: drawing hides the cursor
     Pass(group);

@@ -63,7 +63,8 @@ TEST_F(InterfaceColoursTest, TheSlotsHoldTheirLoadValuesUntilTheFirstMatch) {
 }
 
 TEST_F(InterfaceColoursTest, TheSchemeHoldsTheEightTargetColours) {
-  const uint8_t want[24] = {0, 0, 0, 35, 35, 35, 49, 49, 48, 21, 21, 21, 63, 63, 63, 21, 21, 21, 21, 21, 63, 53, 14, 14};
+  const uint8_t want[24] = {0,  0,  0,  35, 35, 35, 49, 49, 48, 21, 21, 21,
+                            63, 63, 63, 21, 21, 21, 21, 21, 63, 53, 14, 14};
   for (int i = 0; i < 24; ++i) EXPECT_EQ(ColourScheme[i], want[i]) << "byte " << i;
   ResetInterfaceColoursState();
   EXPECT_FALSE(std::equal(TargetScheme, TargetScheme + 24, ColourScheme)) << "zero until loaded";
@@ -77,11 +78,11 @@ TEST_F(InterfaceColoursTest, WithinToleranceTestsEachComponentOnItsOwn) {
     int16_t tolerance;
     bool want;
   } cases[] = {
-      {{10, 20, 30}, {10, 20, 30}, 0, true},  {{11, 20, 30}, {10, 20, 30}, 0, false},
-      {{11, 19, 31}, {10, 20, 30}, 1, true},  {{10, 20, 33}, {10, 20, 30}, 2, false},
-      {{0, 0, 0}, {63, 63, 63}, 62, false},   {{0, 0, 0}, {63, 63, 63}, 63, true},
-      {{63, 0, 0}, {0, 0, 0}, 50, false},     {{40, 20, 5}, {10, 20, 30}, 30, true},
-      {{5, 20, 30}, {10, 20, 30}, 5, true},   {{5, 20, 30}, {10, 20, 30}, 4, false},
+      {{10, 20, 30}, {10, 20, 30}, 0, true}, {{11, 20, 30}, {10, 20, 30}, 0, false},
+      {{11, 19, 31}, {10, 20, 30}, 1, true}, {{10, 20, 33}, {10, 20, 30}, 2, false},
+      {{0, 0, 0}, {63, 63, 63}, 62, false},  {{0, 0, 0}, {63, 63, 63}, 63, true},
+      {{63, 0, 0}, {0, 0, 0}, 50, false},    {{40, 20, 5}, {10, 20, 30}, 30, true},
+      {{5, 20, 30}, {10, 20, 30}, 5, true},  {{5, 20, 30}, {10, 20, 30}, 4, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WithinTolerance(c.entry, c.target, c.tolerance), c.want)
@@ -208,7 +209,8 @@ TEST(NearestEntry, GivesTheSameIndexAsTheToleranceScan) {
   }
   {
     Palette p;
-    for (int i = 0; i < 256; ++i) Put(p, i, static_cast<uint8_t>(i / 4), static_cast<uint8_t>(63 - i / 4), 32);
+    for (int i = 0; i < 256; ++i)
+      Put(p, i, static_cast<uint8_t>(i / 4), static_cast<uint8_t>(63 - i / 4), 32);
     palettes.push_back({"ramp", p});
   }
   std::mt19937 random(1941);
@@ -222,7 +224,8 @@ TEST(NearestEntry, GivesTheSameIndexAsTheToleranceScan) {
   }
 
   std::vector<std::array<uint8_t, 3>> targets;
-  for (int s = 0; s < 8; ++s) targets.push_back({ColourScheme[3 * s], ColourScheme[3 * s + 1], ColourScheme[3 * s + 2]});
+  for (int s = 0; s < 8; ++s)
+    targets.push_back({ColourScheme[3 * s], ColourScheme[3 * s + 1], ColourScheme[3 * s + 2]});
   for (int n = 0; n < 24; ++n)
     targets.push_back({static_cast<uint8_t>(random() % 64), static_cast<uint8_t>(random() % 64),
                        static_cast<uint8_t>(random() % 64)});
@@ -233,7 +236,8 @@ TEST(NearestEntry, GivesTheSameIndexAsTheToleranceScan) {
       uint8_t scanned = 0xEE, direct = 0xEE;
       const bool scanFound = ScanNearestEntry(p.data(), t.data(), scanned);
       const bool directFound = NearestEntry(p.data(), t.data(), direct);
-      ASSERT_EQ(directFound, scanFound) << name << " target " << int(t[0]) << "," << int(t[1]) << "," << int(t[2]);
+      ASSERT_EQ(directFound, scanFound)
+          << name << " target " << int(t[0]) << "," << int(t[1]) << "," << int(t[2]);
       if (scanFound) {
         ASSERT_EQ(direct, scanned) << name << " target " << int(t[0]) << "," << int(t[1]) << "," << int(t[2]);
         ++found;

@@ -66,7 +66,9 @@ class MessageBoxesTest : public ToolkitTest {
     RunDialog([&] { answer = ConfirmBox(question); });
     return answer;
   }
-  static uint8_t Pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[y * kScreenWidth + x]; }
+  static uint8_t Pixel(const std::vector<uint8_t>& screen, int x, int y) {
+    return screen[y * kScreenWidth + x];
+  }
   // Where DrawCaption puts ink for this text and placement, found on a cleared page.
   PixelSet Ink(const CountedString& text, int16_t x, int16_t y, uint8_t normal, uint8_t alternate,
                uint8_t only) {
@@ -180,7 +182,8 @@ TEST_F(MessageBoxesTest, ANonModalBoxStaysOnTheScreenWithoutItsButton) {
       }
     }
   EXPECT_FALSE(Ink("A", -1, 82, kText, kAccent, kText).empty());
-  for (const auto& [x, y] : Ink("A", -1, 82, kText, kAccent, kText)) EXPECT_EQ(At(x, y), kText) << x << "," << y;
+  for (const auto& [x, y] : Ink("A", -1, 82, kText, kAccent, kText))
+    EXPECT_EQ(At(x, y), kText) << x << "," << y;
   HideMouse();
   CloseWindow();
   EXPECT_EQ(Screen(), before);
@@ -231,14 +234,17 @@ TEST_F(MessageBoxesTest, AConfirmBoxIsAnsweredByYAndNInEitherCaseAndNotByEsc) {
     bool want;
   } cases[] = {
       {"y", {TapStep("y")}, true},
-      {"Y", {[](pc::Machine& m) {
-               pc::KeyEvent(m, pc::KeyByName("lshift"), true);
-               TapStep("y")(m);
-               pc::KeyEvent(m, pc::KeyByName("lshift"), false);
-             }},
+      {"Y",
+       {[](pc::Machine& m) {
+         pc::KeyEvent(m, pc::KeyByName("lshift"), true);
+         TapStep("y")(m);
+         pc::KeyEvent(m, pc::KeyByName("lshift"), false);
+       }},
        true},
       {"n", {TapStep("n")}, false},
-      {"esc, enter and space, then n", {TapStep("esc"), TapStep("enter"), TapStep("space"), TapStep("n")}, false},
+      {"esc, enter and space, then n",
+       {TapStep("esc"), TapStep("enter"), TapStep("space"), TapStep("n")},
+       false},
       {"esc, then y", {TapStep("esc"), TapStep("y")}, true},
   };
   for (const Case& c : cases) {
@@ -360,7 +366,8 @@ TEST_F(MessageBoxesTest, EachDialogLeavesTheCursorAsItFoundIt) {
     const char* name;
     bool shown;
     bool staleHide;  // an earlier hide that nobody undid
-  } cases[] = {{"shown", true, false}, {"hidden", false, false}, {"hidden after an earlier hide", false, true}};
+  } cases[] = {
+      {"shown", true, false}, {"hidden", false, false}, {"hidden after an earlier hide", false, true}};
   for (const Case& c : cases)
     for (int dialog = 0; dialog < 3; ++dialog) {
       SCOPED_TRACE(testing::Message() << c.name << ", dialog " << dialog);
@@ -407,7 +414,8 @@ TEST_F(MessageBoxesTest, WithoutAMouseTheKeysStillAnswer) {
 TEST_F(MessageBoxesTest, ABoxWithoutRoomForTheScreenUnderItLeavesItsPanel) {
   const std::vector<uint8_t> before = Screen();
   // Room for the objects, not for the 101 x 40 pixels under the box.
-  while (pc::MaxAvail() > 2000) pc::GetMem(static_cast<uint16_t>(std::min<int32_t>(pc::MaxAvail() - 2000, 65528)));
+  while (pc::MaxAvail() > 2000)
+    pc::GetMem(static_cast<uint16_t>(std::min<int32_t>(pc::MaxAvail() - 2000, 65528)));
   host.Then(Look()).Then(TapStep("y"));
   EXPECT_EQ(Confirm("Exit VORTELLAN?"), true);
   EXPECT_FALSE(seen.at(0).saved);

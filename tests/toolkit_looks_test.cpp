@@ -31,7 +31,8 @@ struct Picture {
     for (int i = first; i <= last; ++i)
       for (int c = 0; c < 3; ++c) {
         const int span = last - first;
-        palette[3 * i + c] = static_cast<uint8_t>(from[c] + (to[c] - from[c]) * (i - first) / (span ? span : 1));
+        palette[3 * i + c] =
+            static_cast<uint8_t>(from[c] + (to[c] - from[c]) * (i - first) / (span ? span : 1));
       }
   }
   Picture() {
@@ -143,7 +144,9 @@ TEST_F(LooksTest, AMessageBox) {
     ShowMouse();
     pc::Frame frame{};
     host = ScriptHost();
-    host.Then(MouseStep(120, 130, 0)).Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); }).Then(TapStep("enter"));
+    host.Then(MouseStep(120, 130, 0))
+        .Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); })
+        .Then(TapStep("enter"));
     // Over the picture, a part between bars shows the accent colour.
     const char* text = picture ? "JAPAN CAMPAIGN |NOT AVAILABLE|" : "Mouse not installed";
     ASSERT_EQ(Ends([&] { MessageBox(text, true); }), -1);
@@ -159,7 +162,9 @@ TEST_F(LooksTest, AConfirmBoxWithThePointerOverYes) {
     ShowMouse();
     pc::Frame frame{};
     host = ScriptHost();
-    host.Then(MouseStep(152, 109, 0)).Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); }).Then(TapStep("n"));
+    host.Then(MouseStep(152, 109, 0))
+        .Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); })
+        .Then(TapStep("n"));
     bool answer = true;
     ASSERT_EQ(Ends([&] { answer = ConfirmBox("Exit VORTELLAN?"); }), -1);
     EXPECT_FALSE(answer);

@@ -87,13 +87,13 @@ TEST_F(WindowStackTest, OpenWindowClampsTheCornerAndPullsInOnlyTheFarEdge) {
     int16_t x, y, width, height;
     int16_t wantX, wantY, wantWidth, wantHeight;
   } cases[] = {
-      {0, 0, 320, 200, 0, 0, 320, 200},       // the whole screen
-      {300, 190, 50, 50, 300, 190, 20, 10},   // runs off the right and the bottom
-      {-10, -5, 50, 20, 0, 0, 50, 20},        // the corner is moved, the size is kept
-      {270, 150, 50, 50, 270, 150, 50, 50},   // ends exactly on column 319 and row 199
-      {400, 300, 10, 10, 319, 199, 1, 1},     // entirely off the screen: one pixel in the corner
+      {0, 0, 320, 200, 0, 0, 320, 200},      // the whole screen
+      {300, 190, 50, 50, 300, 190, 20, 10},  // runs off the right and the bottom
+      {-10, -5, 50, 20, 0, 0, 50, 20},       // the corner is moved, the size is kept
+      {270, 150, 50, 50, 270, 150, 50, 50},  // ends exactly on column 319 and row 199
+      {400, 300, 10, 10, 319, 199, 1, 1},    // entirely off the screen: one pixel in the corner
       {100, 60, 1, 1, 100, 60, 1, 1},
-      {318, 100, 50, 50, 318, 100, 2, 50},    // two columns: too narrow for a groove
+      {318, 100, 50, 50, 318, 100, 2, 50},  // two columns: too narrow for a groove
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
@@ -120,12 +120,20 @@ TEST_F(WindowStackTest, APanelIsPaintedLayerByLayerInTheInterfaceColours) {
     int16_t x1, y1, x2, y2;
     bool raised;
   } cases[] = {
-      {20, 30, 29, 37, true}, {0, 0, 319, 199, true}, {100, 100, 104, 104, true}, {50, 60, 120, 90, false},
+      {20, 30, 29, 37, true},
+      {0, 0, 319, 199, true},
+      {100, 100, 104, 104, true},
+      {50, 60, 120, 90, false},
       // Too small for a groove, and as small as a window gets.
-      {10, 10, 13, 13, true}, {30, 30, 32, 40, true}, {5, 5, 6, 6, true}, {7, 7, 7, 7, true}, {8, 9, 8, 20, true},
+      {10, 10, 13, 13, true},
+      {30, 30, 32, 40, true},
+      {5, 5, 6, 6, true},
+      {7, 7, 7, 7, true},
+      {8, 9, 8, 20, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " raised " << c.raised);
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " raised "
+                                    << c.raised);
     Clear(ActivePage.Address, kBackground);
     DrawPanel(c.x1, c.y1, c.x2, c.y2);
     DrawBevel(c.x1, c.y1, c.x2, c.y2, c.raised);
@@ -135,7 +143,8 @@ TEST_F(WindowStackTest, APanelIsPaintedLayerByLayerInTheInterfaceColours) {
       for (int x = 0; x < kScreenWidth; ++x) {
         const auto it = model.find({x, y});
         const uint8_t want = it == model.end() ? kBackground : it->second;
-        if (At(x, y) != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(At(x, y));
+        if (At(x, y) != want && ++wrong <= 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(At(x, y));
       }
     EXPECT_EQ(wrong, 0);
   }
@@ -148,7 +157,7 @@ TEST_F(WindowStackTest, TheRaisedEdgeLeavesItsFarCornersToTheLightSides) {
     int x, y;
     uint8_t want;
   } pixels[] = {
-      {40, 50, kLight},  {90, 50, kLight},  {40, 80, kLight},  {90, 80, kShadow},
+      {40, 50, kLight},  {90, 50, kLight},  {40, 80, kLight},      {90, 80, kShadow},
       {90, 51, kShadow}, {41, 80, kShadow}, {41, 51, kBackground},
   };
   for (const auto& p : pixels) EXPECT_EQ(At(p.x, p.y), p.want) << p.x << "," << p.y;
@@ -162,7 +171,8 @@ TEST_F(WindowStackTest, AFlatEdgePaintsARaisedOneOverInTheFace) {
   DrawBevel(10, 10, 60, 40, false);
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
-      const bool edge = (x == 10 || x == 60 || y == 10 || y == 40) && x >= 10 && x <= 60 && y >= 10 && y <= 40;
+      const bool edge =
+          (x == 10 || x == 60 || y == 10 || y == 40) && x >= 10 && x <= 60 && y >= 10 && y <= 40;
       const uint8_t want = edge ? kFace : raised[y * kScreenWidth + x];
       ASSERT_EQ(At(x, y), want) << x << "," << y;
     }
@@ -232,7 +242,8 @@ TEST_F(WindowStackTest, AWindowWithoutRoomForItsBackgroundOpensAndLeavesItsPanel
   EXPECT_EQ(Top()->Saved, nullptr);
   const std::vector<uint8_t> drawn = Screen();
   const auto model = PanelModel(30, 40, 129, 119, true);
-  for (const auto& [p, colour] : model) ASSERT_EQ(At(p.first, p.second), colour) << p.first << "," << p.second;
+  for (const auto& [p, colour] : model)
+    ASSERT_EQ(At(p.first, p.second), colour) << p.first << "," << p.second;
 
   CloseWindow();
   EXPECT_EQ(WindowStack.Tail, nullptr);

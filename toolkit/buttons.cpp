@@ -30,20 +30,36 @@ void PlaceCaption(const CountedString& caption, int16_t x1, int16_t y1, int16_t 
   const int w = CaptionWidth(caption);
   const int lh = LineHeight;
   switch (h) {
-    case 0: tx = static_cast<int16_t>((x1 + x2) / 2 - w / 2); break;
+    case 0:
+      tx = static_cast<int16_t>((x1 + x2) / 2 - w / 2);
+      break;
     case 1:
-    case 2: tx = static_cast<int16_t>(x1 + 4); break;
+    case 2:
+      tx = static_cast<int16_t>(x1 + 4);
+      break;
     case 3:
-    case 4: tx = static_cast<int16_t>(x2 - 4 - w); break;
-    default: break;
+    case 4:
+      tx = static_cast<int16_t>(x2 - 4 - w);
+      break;
+    default:
+      break;
   }
   switch (v) {
-    case 0: ty = static_cast<int16_t>((y1 + y2) / 2 - (lh - 1) / 2); break;
+    case 0:
+      ty = static_cast<int16_t>((y1 + y2) / 2 - (lh - 1) / 2);
+      break;
     case 1:
-    case 2: ty = static_cast<int16_t>(y1 + 4); break;
-    case 3: ty = static_cast<int16_t>(y2 - 5 - lh); break;
-    case 4: ty = static_cast<int16_t>(y2 - 3 - lh); break;
-    default: break;
+    case 2:
+      ty = static_cast<int16_t>(y1 + 4);
+      break;
+    case 3:
+      ty = static_cast<int16_t>(y2 - 5 - lh);
+      break;
+    case 4:
+      ty = static_cast<int16_t>(y2 - 3 - lh);
+      break;
+    default:
+      break;
   }
 }
 
@@ -70,7 +86,14 @@ void DrawCaption(int16_t x, int16_t y, const CountedString& caption, uint8_t nor
 
 Button::Button(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t id, char hotkey, bool extended,
                const CountedString& caption)
-    : Id(id), Hotkey(hotkey), X(x), Y(y), Width(width), Height(height), Caption(caption), Extended(extended) {}
+    : Id(id),
+      Hotkey(hotkey),
+      X(x),
+      Y(y),
+      Width(width),
+      Height(height),
+      Caption(caption),
+      Extended(extended) {}
 
 void Button::Draw() {
   HideMouse();

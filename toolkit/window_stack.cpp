@@ -22,7 +22,8 @@ bool ActivePageExists() {
 
 }  // namespace
 
-Window::Window(int16_t x, int16_t y, int16_t width, int16_t height) : X(x), Y(y), Width(width), Height(height) {
+Window::Window(int16_t x, int16_t y, int16_t width, int16_t height)
+    : X(x), Y(y), Width(width), Height(height) {
   // A size below 1 is no rectangle at all; there is nothing under it to keep.
   if (width < 1 || height < 1 || static_cast<int32_t>(width) * height > kLargestSavedPixels) return;
   Saved = static_cast<PixelBlock*>(

@@ -122,7 +122,8 @@ class ToolkitTest : public GraphicsTest {
   }
 
   // ---- Looks ----------------------------------------------------------------------------------
-  void UseColours(uint8_t face, uint8_t light, uint8_t shadow, uint8_t text, uint8_t altText, uint8_t accent) {
+  void UseColours(uint8_t face, uint8_t light, uint8_t shadow, uint8_t text, uint8_t altText,
+                  uint8_t accent) {
     InterfaceColours[Face] = face;
     InterfaceColours[Light] = light;
     InterfaceColours[Shadow] = shadow;
