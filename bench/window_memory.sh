@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The window host's peak resident memory, on an X server of its own (Xvfb), with the renderer
+# SDL chose there: the program is started in a copy of the demo game directory, left at its
+# main menu for a second, and quit with Esc and Y typed into its window (if the keys do not
+# arrive, SIGTERM ends it as a quit). Writes OUT.json for bench/report.py.
+# Usage: bench/window_memory.sh BUILD_DIR OUT.json
+set -uo pipefail
+build="$(cd "$1" && pwd)"
+out="$2"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+result() {  # status text
+  printf '{"status": "%s"}\n' "$1" >"$out"
+  echo "window host: $1"
+  exit 0
+}
+
+[ -x "$build/vortellan" ] || result "not built (no SDL2 here)"
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || result "not measured (needs Xvfb and xdotool)"
+[ -x "$build/bench/run_measured" ] || result "not measured (run_measured not built)"
+
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    display=":$n"
+    break
+  fi
+done
+[ -n "$display" ] || result "not measured (no free X display number)"
+
+work="$(mktemp -d)"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.05
+done
+export DISPLAY="$display"
+
+renderer="unknown"
+if [ -x "$build/bench/sdl_renderer_probe" ]; then
+  renderer="$("$build/bench/sdl_renderer_probe" 2>/dev/null)" || renderer="unknown"
+fi
+
+mkdir "$work/game"
+cp -r "$root/data/." "$work/game/"
+(cd "$work/game" && exec "$build/bench/run_measured" "$work/host.json" "$work/host.pid" "$build/vortellan") &
+runner=$!
+
+how="SIGTERM"
+window="$(timeout 10 xdotool search --sync --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -1)"
+if [ -n "$window" ]; then
+  sleep 1
+  # No window manager: the keyboard follows the pointer.
+  xdotool mousemove --window "$window" 40 40 >/dev/null 2>&1
+  xdotool key Escape >/dev/null 2>&1
+  sleep 0.5
+  xdotool key y >/dev/null 2>&1
+  how="Esc, Y"
+fi
+for _ in $(seq 100); do
+  kill -0 "$runner" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$runner" 2>/dev/null; then
+  how="SIGTERM"
+  [ -s "$work/host.pid" ] && kill -TERM "$(cat "$work/host.pid")" 2>/dev/null
+fi
+wait "$runner"
+[ -s "$work/host.json" ] || result "not measured (the window host did not run)"
+# Esc and Y arrived only if the quit form was written before any signal.
+if [ "$how" = "Esc, Y" ] && ! grep -q '^exit' "$work/game/mission.bat" 2>/dev/null; then how="unknown"; fi
+
+python3 - "$work/host.json" "$out" "$renderer" "$how" <<'EOF'
+import json, sys
+measured = json.load(open(sys.argv[1]))
+measured.update(status="measured", renderer=sys.argv[3], ended_by=sys.argv[4])
+json.dump(measured, open(sys.argv[2], "w"))
+print("window host:", measured)
+EOF

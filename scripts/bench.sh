@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode (build-bench/), runs them all and prints one table:
+# every figure as a ratio against its reference measured in the same run, with the targets
+# marked met or missed. Extra arguments go to every benchmark program (for example
+# --benchmark_min_time=1). VORTELLAN_BENCH_REPETITIONS sets the repetitions (default 5).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_BENCH_PACKAGES[@]}"
+build="$VORTELLAN_ROOT/build-bench"
+vortellan_configure "$build" -DCMAKE_BUILD_TYPE=Release -DVORTELLAN_BENCH=ON -DVORTELLAN_TESTS=OFF
+# Build output goes to standard error with the benchmarks' own, the table alone to standard output.
+cmake --build "$build" --target benchmarks >&2
+# The window host is built where SDL2 and its sources are present.
+if cmake --build "$build" --target help | grep -q '^vortellan:'; then
+  cmake --build "$build" --target vortellan >&2
+fi
+
+# VORTELLAN_BENCH_RESULTS=DIR keeps the programs' JSON output there; otherwise it is temporary.
+if [ -n "${VORTELLAN_BENCH_RESULTS:-}" ]; then
+  results="$VORTELLAN_BENCH_RESULTS"
+  mkdir -p "$results"
+else
+  results="$(mktemp -d)"
+  trap 'rm -rf "$results"' EXIT
+fi
+repetitions="${VORTELLAN_BENCH_REPETITIONS:-5}"
+for name in pcx screen text colours scroll program; do
+  echo "== ${name}_bench" >&2
+  "$build/bench/${name}_bench" --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results/${name}_bench.json" --benchmark_out_format=json "$@" >&2
+done
+echo "== window host" >&2
+bash "$VORTELLAN_ROOT/bench/window_memory.sh" "$build" "$results/window.json" >&2 || true
+echo >&2
+python3 "$VORTELLAN_ROOT/bench/report.py" "$results"
