@@ -81,9 +81,9 @@ class GameDirectory {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-game-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     Write("main.pcx", pcx_shapes::Picture());
-    auto pearl = pcx_shapes::Picture();
-    pearl[200] ^= 0x11;  // a picture of its own, in the same palette
-    Write("pearl.pcx", pearl);
+    auto pearl = pcx_shapes::Pixels();
+    for (uint8_t& p : pearl) p = static_cast<uint8_t>(p ^ 0x55);  // a picture of its own
+    Write("pearl.pcx", pcx_shapes::PictureOf(pearl));
     for (int n : {1, 2, 3, 4, 6, 7, 8, 9})
       Write("mission" + std::to_string(n) + ".txt",
             "Briefing " + std::to_string(n) + "\r\nTake off at dawn.\r\n");
@@ -178,6 +178,7 @@ struct InProcess {
   std::unique_ptr<pc::Machine> Machine;
   int Status = -1;
   std::string Diagnostics;
+  size_t StepsDone = 0;  // script steps performed before the program ended
 };
 
 class WatchingHost : public headless::ScriptedHost {
@@ -209,6 +210,7 @@ inline InProcess RunInProcess(const std::string& text, const std::filesystem::pa
   run.Status = pc::Run(*run.Machine, &ProgramEntry);
   run.Machine->host = nullptr;
   if (host.StopStatus() != 0) run.Status = host.StopStatus();
+  run.StepsDone = host.StepsDone();
   run.Diagnostics = diagnostics.str() + run.Machine->errorOutput;
   return run;
 }

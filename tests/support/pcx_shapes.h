@@ -52,11 +52,12 @@ inline std::vector<uint8_t> Palette() {
   return pal;
 }
 
-inline std::vector<uint8_t> Picture() {
-  const auto pixels = Pixels();
+inline std::vector<uint8_t> PictureOf(const std::vector<uint8_t>& pixels) {
   const auto palette = Palette();
   return pcx::Encode(pixels.data(), kWidth, kHeight, palette.data());
 }
+
+inline std::vector<uint8_t> Picture() { return PictureOf(Pixels()); }
 
 // A valid file around raw pixel data: header, data, marker 12, palette.
 inline std::vector<uint8_t> Around(const std::vector<uint8_t>& data, uint8_t version = 5) {
