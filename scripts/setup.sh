@@ -25,6 +25,8 @@ VORTELLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev netpbm imagemagick xvfb xdoto
 # The benchmarks (scripts/bench.sh): Google Benchmark, the peer decoders they are measured
 # against, python3 for the table, and an X server and xdotool for the window host's memory.
 VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool)
+# Fuzzing (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 vortellan_configure() {  # build-dir [cmake options...]
   local dir="$1"; shift
