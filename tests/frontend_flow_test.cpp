@@ -103,7 +103,7 @@ TEST_F(FrontendFlowTest, EscInTheCampaignMenuChoosesAnEntryThatDoesNothing) {
 
 TEST_F(FrontendFlowTest, EscWalksTheSideMenuAndTheListBackToTheCampaignsInTheirColours) {
   const std::string script = std::string(kHistorical) + "\n" + Shot("campaign") + "\n" + kPearlHarbor + "\n" +
-                             Shot("side") + "\nkey esc\n" + Shot("list") + "\nkey esc\n" + Shot("returned") +
+                             Shot("side") + "\nkey esc\n" + Shot("list") + "\nkey esc\nmove 55 17\n" + Shot("returned") +
                              "\n" + kQuitToMain + "\nkey esc\nkey y\n";
   EXPECT_EQ(Play(script), 0) << diagnostics_.str();
   EXPECT_NE(ShotBytes("side"), ShotBytes("list"));
@@ -113,8 +113,8 @@ TEST_F(FrontendFlowTest, EscWalksTheSideMenuAndTheListBackToTheCampaignsInTheirC
 TEST_F(FrontendFlowTest, EscOnABriefingReturnsToTheMissionList) {
   const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide + "\n" +
                              Shot("list") + "\n" + MissionRowClick(1) + "\n" + Shot("briefing") +
-                             "\nkey esc\n" + Shot("again") + "\n" + MissionRowClick(2) + "\n" + kCancelBriefing +
-                             "\n" + Shot("cancelled") + "\n";
+                             "\nkey esc\nmove 205 17\n" + Shot("again") + "\n" + MissionRowClick(2) + "\n" +
+                             kCancelBriefing + "\nmove 205 17\n" + Shot("cancelled") + "\n";
   EXPECT_EQ(Play(script), headless::kExitScriptEnded);
   EXPECT_NE(ShotBytes("list"), ShotBytes("briefing"));
   EXPECT_EQ(ShotBytes("list"), ShotBytes("again"));
