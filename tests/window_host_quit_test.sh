@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# The window host's ways out from anywhere in the walk: the window closed in every menu and in
+# every kind of dialog, and SIGTERM or SIGINT while a dialog is open. Each must end the program
+# as the quit hand-off does (the exit chain runs, the quit form replaces an earlier mission.bat,
+# the window goes away), with status 0 for the window, 143 for SIGTERM and 130 for SIGINT.
+#   bash tests/window_host_quit_test.sh BUILD_DIR SOURCE_DIR
+# Exit 77 (skipped) only when no X server can be started here.
+set -u
+
+build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+program="$build/vortellan"
+failures=0
+passes=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; passes=$((passes + 1)); }
+check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed, so no X server can be started"
+  exit 77
+fi
+for tool in xdotool xwd md5sum python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
+done
+[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
+for file in main.pcx pearl.pcx mission7.txt; do
+  [ -f "$source_dir/data/$file" ] || { echo "SKIP: the demo game directory has no $file yet"; exit 77; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vortellan-quit-XXXXXX")
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+  echo "SKIP: no X server could be started here"
+  exit 77
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY
+export SDL_RENDER_DRIVER=software
+
+stale=$'@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n'
+
+start() {  # name: the program in a fresh copy of the demo directory, with a stale mission.bat
+  game="$work/$1"
+  rm -rf "$game"
+  cp -r "$source_dir/data" "$game"
+  printf '%s' "$stale" >"$game/mission.bat"
+  (cd "$game" && VORTELLAN_END_REPORT="$game.report" exec "$program" >"$game.stdout" 2>"$game.stderr") &
+  game_pid=$!
+  wid=
+  for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$wid" ] || { fail "$1: no window titled VORTELLAN appeared"; return 1; }
+  settle
+}
+
+settle() {  # until two grabs of the window in a row are equal
+  local previous= current
+  for _ in $(seq 50); do
+    sleep 0.15
+    current=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
+    [ "$current" = "$previous" ] && return 0
+    previous=$current
+  done
+}
+
+finish() {  # waits for the end; sets status (124: it did not end)
+  status=124
+  for _ in $(seq 200); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill -KILL "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  else
+    wait "$game_pid"
+    status=$?
+  fi
+  game_pid=
+}
+
+click() {  # x y w h: the middle of a button's rectangle in screen pixels, through the 4:3 mapping
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  local point
+  point=$(awk -v W="$WIDTH" -v H="$HEIGHT" -v sx=$(($1 + $3 / 2)) -v sy=$(($2 + $4 / 2)) 'BEGIN {
+    if (W * 3 <= H * 4) { w = W; h = int(W * 3 / 4) } else { h = H; w = int(H * 4 / 3) }
+    printf "%d %d", int((W - w) / 2 + (sx + 0.5) * w / 320), int((H - h) / 2 + (sy + 0.5) * h / 200) }')
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $point click 1
+  settle
+}
+
+close_window() {  # what a window manager sends for the close button: WM_DELETE_WINDOW
+  python3 - "$wid" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+EOF
+}
+
+quit_form() { [ "$(od -An -c "$game/mission.bat" 2>/dev/null)" = "$(printf '@echo off\r\nexit\r\n' | od -An -c)" ]; }
+window_gone() { [ -z "$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null)" ]; }
+
+# The way to each place, from the main menu: button rectangles in screen pixels.
+go() {  # place
+  case "$1" in
+    main_menu) ;;
+    encyclopedia_notice) click 15 40 80 15 ;;
+    exit_question) xdotool key Escape; settle ;;
+    campaign_menu) click 15 10 80 15 ;;
+    japan_refusal) go campaign_menu; click 100 115 80 15 ;;
+    side_menu) go campaign_menu; click 15 25 80 15 ;;
+    mission_list) go side_menu; click 160 10 90 15 ;;
+    briefing_page) go mission_list; click 65 55 190 15 ;;
+  esac
+}
+
+# Where the program was when it ended shows in what is still allocated then: the BackdropLayer,
+# and for each screen or dialog still open its group's buttons, their list nodes and its input
+# state (the main menu 4 buttons, the campaign menu 19, the side menu 2, a mission list 10, the
+# briefing page 2, a message box 1, the exit question 2). Every window is gone.
+declare -A blocks=([main_menu]=10 [campaign_menu]=49 [side_menu]=54 [mission_list]=75 [briefing_page]=80
+  [encyclopedia_notice]=13 [japan_refusal]=52 [exit_question]=15)
+report_has() { grep -qxF "$1" "$game.report" 2>/dev/null; }
+
+ends_as_quit() {  # place way expected-status
+  check "$2 in the $1: it was there (${blocks[$1]} heap blocks live at the end)" \
+    grep -q "^heap blocks live: ${blocks[$1]}," "$game.report"
+  check "$2 in the $1: the exit chain gave the keyboard interrupt back" report_has "keyboard interrupt: BIOS handler"
+  check "$2 in the $1: text mode is back" report_has "video mode: 03h"
+  check "$2 in the $1 ends with status $3 (got $status)" test "$status" -eq "$3"
+  check "$2 in the $1 writes the quit form over the old mission.bat" quit_form
+  check "$2 in the $1: the window is gone" window_gone
+  check "$2 in the $1: nothing on standard error ($(head -c 200 "$game.stderr"))" test ! -s "$game.stderr"
+}
+
+for place in main_menu campaign_menu side_menu mission_list briefing_page encyclopedia_notice japan_refusal \
+  exit_question; do
+  start "close_$place" || continue
+  go "$place"
+  close_window
+  finish
+  ends_as_quit "$place" "closing the window" 0
+done
+
+for case in exit_question:TERM:143 encyclopedia_notice:TERM:143 japan_refusal:INT:130 exit_question:INT:130; do
+  IFS=: read -r place signal expected <<<"$case"
+  start "signal_${signal}_$place" || continue
+  go "$place"
+  kill -"$signal" "$game_pid"
+  finish
+  ends_as_quit "$place" "SIG$signal" "$expected"
+done
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
