@@ -18,6 +18,7 @@
 #include "graphics/font.h"
 #include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
+#include "platform/present.h"
 #include "tests/support/graphics_fixture.h"
 #include "toolkit/interface_colours.h"
 
@@ -135,6 +136,17 @@ TEST_F(DemoDataTest, PalettesKeepBlackAtIndex0AndWhiteAt15ForTheCursorAndTheBrie
               (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ((std::array<int, 3>{PicturePalette[45], PicturePalette[46], PicturePalette[47]}),
               (std::array<int, 3>{63, 63, 63}));
+  }
+}
+
+// The file's 8-bit colours are the screen's own expansion of the 6-bit values, so a picture
+// viewer shows the file exactly as the program does, and the loader still gets the 6 bits back.
+TEST_F(DemoDataTest, PaletteBytesAreTheColoursTheScreenShows) {
+  for (const char* name : kPictures) {
+    SCOPED_TRACE(name);
+    const Bytes file = ReadBytes(kData / name);
+    for (size_t i = file.size() - 768; i < file.size(); ++i)
+      ASSERT_EQ(file[i], pc::ExpandComponent(file[i] >> 2)) << "palette byte " << i - (file.size() - 768);
   }
 }
 

@@ -564,8 +564,8 @@ class Lettering {
 // where the main menu opens, is left as quiet sky.
 
 constexpr float kHorizon = 122;  // screen row of the sea's edge
-const Point kSun{234, kHorizon - 2};
-constexpr float kSunRadius = 15;  // display units
+const Point kSun{239, kHorizon - 1};
+constexpr float kSunRadius = 19;  // display units
 
 // The letters of the name, drawn on a grid 14 units tall; x runs right, y down. Contours after
 // the first are counters (holes). The forms are square-shouldered with cut corners, in the
@@ -803,6 +803,17 @@ Picture DrawTitle() {
     canvas.Blend(sun, [](float, float y) {
       return Mix(Colour{63, 60, 46}, Colour{63, 44, 20}, Clamp01((y - 104) / 18));
     });
+  }
+
+  // The last stars, high up and away from the sun; none where the main menu opens.
+  {
+    Mask stars;
+    for (int k = 0; k < 60; ++k) {
+      const Point p{112 + Hash(k, 1, 71) * 206, 2 + Hash(k, 2, 71) * 52};
+      const float faint = 0.35f + 0.65f * Hash(k, 3, 71);
+      Fill(stars, {Ellipse(p, 0.35f, 0.35f, 8)}, faint * (1 - Smooth(10, 55, p.y)));
+    }
+    canvas.Blend(stars, Colour{52, 52, 60});
   }
 
   // Cloud banks.
@@ -1412,12 +1423,14 @@ Picture DrawMap() {
 
 // ---- Output ---------------------------------------------------------------------------------
 
-// The file keeps 8-bit components; the loader drops the two low bits, so each 6-bit value is
-// stored with its top bits repeated below, which gives it back exactly (63 becomes 255).
+// The file keeps 8-bit components and the loader drops their two low bits. Each 6-bit value
+// is stored as the screen shows it (0 as 0, 63 as 255, the same expansion the hosts use), so
+// any picture viewer shows the file in the program's own colours, and the loader's shift still
+// gives back exactly the 6-bit value.
 std::vector<uint8_t> FilePalette(const Picture& pic) {
   std::vector<uint8_t> out;
   for (const Dac& d : pic.palette)
-    for (uint8_t v : {d.r, d.g, d.b}) out.push_back(static_cast<uint8_t>(v * 4 + (v >> 4)));
+    for (uint8_t v : {d.r, d.g, d.b}) out.push_back(pc::ExpandComponent(v));
   return out;
 }
 
