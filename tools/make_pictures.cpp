@@ -428,9 +428,11 @@ std::vector<Dac> CutPalette(const std::vector<Colour>& image, int count) {
                                [](const Box& a, const Box& b) { return a.error < b.error; });
     if (it->error < 0) break;
     Box box = *it;
-    std::sort(samples.begin() + box.begin, samples.begin() + box.end, [&](const Sample& a, const Sample& b) {
-      return component(a.c, box.axis) < component(b.c, box.axis);
-    });
+    // A stable sort: equal colours keep their order, so every library cuts the same palette.
+    std::stable_sort(samples.begin() + box.begin, samples.begin() + box.end,
+                     [&](const Sample& a, const Sample& b) {
+                       return component(a.c, box.axis) < component(b.c, box.axis);
+                     });
     float total = 0, half = 0;
     for (size_t k = box.begin; k < box.end; ++k) total += samples[k].weight;
     size_t split = box.begin + 1;
@@ -888,6 +890,8 @@ Picture DrawTitle() {
   fixed.push_back({kInkGold, {63, 50, 22}});
   fixed.push_back({kInkRed, {50, 12, 10}});
   fixed.push_back({kInkWater, {30, 40, 56}});
+  // The spare fixed entries stay dark: they lie below white's index 15, and nothing there may
+  // come as near white as 15 itself.
   for (uint8_t k = kInkWater + 1; k < kWhite; ++k) fixed.push_back({k, {0, 0, 0}});
   Picture pic = Quantise(canvas.Reduce(), fixed, 0.7f);
 
@@ -1369,6 +1373,8 @@ Picture DrawMap() {
   fixed.push_back({kInkGold, {63, 52, 22}});
   fixed.push_back({kInkRed, {60, 16, 12}});
   fixed.push_back({kInkWater, {34, 48, 60}});
+  // The spare fixed entries stay dark: they lie below white's index 15, and nothing there may
+  // come as near white as 15 itself.
   for (uint8_t k = kInkWater + 1; k < kWhite; ++k) fixed.push_back({k, {2, 4, 6}});
   Picture pic = Quantise(canvas.Reduce(), fixed, 0.25f);
 
