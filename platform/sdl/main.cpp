@@ -8,6 +8,7 @@
 #include "frontend/program_entry.h"
 #include "platform/end_report.h"
 #include "platform/machine.h"
+#include "platform/sdl/display_open.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 
@@ -16,14 +17,14 @@ int main() {
   window_host::InstallStopSignals();
   // The host answers SIGINT and SIGTERM itself, with the exit status of each.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "vortellan: cannot open a display: " << SDL_GetError() << "\n";
+  std::string error;
+  if (!window_host::OpenDisplay(error)) {
+    std::cerr << "vortellan: cannot open a display: " << error << "\n";
     return 1;
   }
   int status = 1;
   {
     window_host::WindowHost host;
-    std::string error;
     if (!host.Open(error)) {
       std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
     } else {

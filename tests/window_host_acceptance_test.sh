@@ -1,0 +1,306 @@
+#!/usr/bin/env bash
+# The real program in a real window, driven as a player drives it: an X server of its own
+# (Xvfb), real input events (xdotool), a fresh copy of the demo game directory for every run.
+#
+#   bash tests/window_host_acceptance_test.sh BUILD_DIR SOURCE_DIR
+#
+# Checks: the window and its first size; a screenshot of the window shows the main menu (kept
+# in BUILD_DIR/window_host_acceptance/ for a person to look at) and matches the screenshot key's
+# own picture; Esc then Y quits; the typical run clicked with the mouse in a resized window flies
+# world 6; closing the window, SIGINT and SIGTERM quit with 0, 130 and 143; no display: exit 1.
+# Exit 77 (skipped) only when no X server can be started here.
+set -u
+
+build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+program="$build/vortellan"
+keep="$build/window_host_acceptance"
+passes=0
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() {
+  echo "ok: $*"
+  passes=$((passes + 1))
+}
+check() {  # description command...
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed, so no X server can be started (Debian: apt-get install xvfb)"
+  exit 77
+fi
+for tool in xdotool xwd convert compare identify python3 md5sum; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
+done
+[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
+for file in main.pcx pearl.pcx mission7.txt; do
+  [ -f "$source_dir/data/$file" ] || { echo "FAIL: the demo game directory $source_dir/data has no $file"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vortellan-window-XXXXXX")
+xvfb_pid=
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number of its own, chosen by the server, so that parallel runs never meet.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+  echo "SKIP: no X server could be started here (Xvfb: $(tail -n 2 "$work/xvfb.log" | tr '\n' ' '))"
+  exit 77
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY
+# The window must not depend on a GPU driver being present.
+export SDL_RENDER_DRIVER=software
+echo "X server on $DISPLAY"
+mkdir -p "$keep"
+
+# ---- Helpers ------------------------------------------------------------------------------
+
+# Starts the program in a fresh copy of the demo game directory; sets game, game_pid, wid.
+start() {  # name
+  game="$work/$1"
+  rm -rf "$game"
+  cp -r "$source_dir/data" "$game"
+  (cd "$game" && exec "$program" >"$game.stdout" 2>"$game.stderr") &
+  game_pid=$!
+  wid=
+  for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$wid" ] || { fail "$1: no window titled VORTELLAN appeared"; return 1; }
+  settle
+}
+
+# Waits until the window's picture has stopped changing (two equal grabs in a row).
+settle() {
+  local previous= current
+  for _ in $(seq 50); do
+    sleep 0.15
+    current=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
+    [ "$current" = "$previous" ] && return 0
+    previous=$current
+  done
+}
+
+# Waits for the program to end; sets status (124 when it did not end in time).
+finish() {
+  status=124
+  for _ in $(seq 200); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill -KILL "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  else
+    wait "$game_pid"
+    status=$?
+  fi
+  game_pid=
+}
+
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+
+# The window point over the middle of screen pixel (sx, sy): the largest 4:3 rectangle centred
+# in the window holds the 320 x 200 screen.
+window_point() {  # sx sy
+  awk -v W="$WIDTH" -v H="$HEIGHT" -v sx="$1" -v sy="$2" 'BEGIN {
+    if (W * 3 <= H * 4) { w = W; h = int(W * 3 / 4) } else { h = H; w = int(H * 4 / 3) }
+    x0 = int((W - w) / 2); y0 = int((H - h) / 2)
+    printf "%d %d", int(x0 + (sx + 0.5) * w / 320), int(y0 + (sy + 0.5) * h / 200) }'
+}
+
+click_button() {  # x y w h, a button's rectangle in screen pixels
+  geometry
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$wid" $(window_point $(($1 + $3 / 2)) $(($2 + $4 / 2))) click 1
+  settle
+}
+
+key() {  # xdotool key name
+  xdotool key "$1"
+  settle
+}
+
+hand_off_is() {  # expected lines of mission.bat, each ending in CR LF
+  [ "$(od -An -c "$game/mission.bat" 2>/dev/null)" = "$(printf '%s\r\n' "$@" | od -An -c)" ]
+}
+
+quit_form() { hand_off_is "@echo off" "exit"; }
+fly_form() { hand_off_is "@echo off" "fly -wworld6.fst" "war.bat"; }
+
+# Pixels that differ between two pictures, over an optional region WxH+X+Y of both.
+differing() {  # a b [region]
+  local a=$1 b=$2
+  if [ $# -ge 3 ]; then
+    convert "$a" -crop "$3" +repage "$work/a.png"
+    convert "$b" -crop "$3" +repage "$work/b.png"
+    a="$work/a.png"
+    b="$work/b.png"
+  fi
+  # A little fuzz: the picture file's 8-bit colours went through the DAC's 6 bits.
+  compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 | awk '{print int($1)}'
+}
+
+# ---- The main menu, the screenshot key, Esc then Y -----------------------------------------
+
+start quit_by_keys
+if [ -n "$wid" ]; then
+  geometry
+  check "the window opens at a whole multiple of 320 x 240 that fits the desktop (${WIDTH}x${HEIGHT})" \
+    test "$WIDTH" -eq 960 -a "$HEIGHT" -eq 720
+  xwd -id "$wid" -silent | convert xwd:- "$keep/main_menu.png"
+  echo "window screenshot: $keep/main_menu.png"
+
+  # The screenshot key: the screen as shown, 320 x 200, 5:6 pixels.
+  geometry
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$wid" $(window_point 250 150)
+  settle
+  xwd -id "$wid" -silent | convert xwd:- "$work/window.png"
+  key F12
+  shot="$game/vortellan-0001.png"
+  check "the screenshot key saved $shot" test -f "$shot"
+  if [ -f "$shot" ]; then
+    cp "$shot" "$keep/screenshot_key.png"
+    check "the saved screen is 320 x 200 with a 5:6 pixel aspect" \
+      test "$(identify -format '%wx%h %x %y' "$shot" 2>/dev/null | sed 's/ PixelsPerCentimeter//g; s/ Undefined//g')" \
+      = "320x200 6 5"
+    # The window shows exactly that screen, enlarged: shrunk back, it matches within the blur
+    # of the smooth last fraction.
+    convert "$work/window.png" -filter box -resize '320x200!' "$work/window_small.png"
+    rmse=$(compare -metric RMSE "$work/window_small.png" "$shot" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/')
+    check "the window shows the screen the program drew (RMSE $rmse)" awk -v e="$rmse" 'BEGIN { exit !(e < 0.06) }'
+    # The main menu over the main picture: its panel covers the picture at x 10-99, y 5-89,
+    # and the picture is untouched well away from the menu and the cursor.
+    convert "$game/main.pcx" "$work/main.png"
+    check "the main menu's panel is drawn over the picture" \
+      test "$(differing "$shot" "$work/main.png" 90x85+10+5)" -gt 3000
+    check "the rest of the screen is the main picture" \
+      test "$(differing "$shot" "$work/main.png" 200x60+110+10)" -eq 0
+  fi
+
+  key Escape
+  xwd -id "$wid" -silent | convert xwd:- "$keep/exit_question.png"
+  key y
+  finish
+  check "Esc then Y ends the program with status 0 (got $status)" test "$status" -eq 0
+  check "Esc then Y writes the quit form of mission.bat" quit_form
+  check "the window is gone" test -z "$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null)"
+fi
+
+# ---- The typical run, with the mouse, in a window of another shape -------------------------
+
+start typical_run
+if [ -n "$wid" ]; then
+  # Wider than 4:3, so the picture has bars at its sides and the clicks must allow for them.
+  xdotool windowsize "$wid" 900 560
+  settle
+  geometry
+  check "the window can be resized (${WIDTH}x${HEIGHT})" test "$WIDTH" -eq 900 -a "$HEIGHT" -eq 560
+  click_button 15 10 80 15   # HISTORICAL MISSION
+  click_button 15 25 80 15   # PEARL HARBOR
+  click_button 160 10 90 15  # UNITED STATES
+  click_button 65 55 190 15  # Defend Ford Island (P-26)
+  xwd -id "$wid" -silent | convert xwd:- "$keep/briefing.png"
+  click_button 65 175 90 15  # FLY MISSION
+  finish
+  check "the typical run ends with status 0 (got $status)" test "$status" -eq 0
+  check "the typical run writes the fly form of mission.bat with world 6" fly_form
+fi
+
+# ---- The ways out the desktop adds ---------------------------------------------------------
+
+# What a window manager sends when the player clicks the close button: WM_DELETE_WINDOW.
+close_window() {
+  python3 - "$1" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+EOF
+}
+
+start close_window
+if [ -n "$wid" ]; then
+  close_window "$wid"
+  finish
+  check "closing the window ends the program with status 0 (got $status)" test "$status" -eq 0
+  check "closing the window writes the quit form of mission.bat" quit_form
+fi
+
+for way in INT:130 TERM:143; do
+  signal=${way%%:*}
+  expected=${way##*:}
+  start "signal_$signal"
+  [ -n "$wid" ] || continue
+  kill -"$signal" "$game_pid"
+  finish
+  check "SIG$signal ends the program with status $expected (got $status)" test "$status" -eq "$expected"
+  check "SIG$signal writes the quit form of mission.bat" quit_form
+done
+
+# ---- No display ----------------------------------------------------------------------------
+
+game="$work/no_display"
+cp -r "$source_dir/data" "$game"
+unused=$(( $(head -n 1 "$work/display") + 1000 ))
+(cd "$game" && DISPLAY=":$unused" exec "$program" >"$game.stdout" 2>"$game.stderr")
+status=$?
+check "without a display the program ends with status 1 (got $status)" test "$status" -eq 1
+check "without a display it says so in one line: $(head -c 200 "$game.stderr")" \
+  test "$(wc -l <"$game.stderr")" -eq 1 -a -s "$game.stderr"
+check "without a display nothing is written" test ! -e "$game/mission.bat"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
