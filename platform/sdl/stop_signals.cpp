@@ -11,7 +11,14 @@ namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
 
 extern "C" void NoteStopSignal(int signal) {
-  if (pendingSignal == 0) pendingSignal = signal;
+  if (pendingSignal == 0) {
+    pendingSignal = signal;
+    return;
+  }
+  // A second one: the program did not end at the first (it is not polling, or its quit hangs),
+  // so the signal does what it would have done without us.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 }  // namespace
