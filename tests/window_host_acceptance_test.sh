@@ -70,11 +70,6 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 unset WAYLAND_DISPLAY
 # The window must not depend on a GPU driver being present.
 export SDL_RENDER_DRIVER=software
-# In a sanitizer build: SDL loads the X11 and D-Bus libraries itself and unloads them at exit,
-# and what those keep shows up as leaks in modules that are gone. Memory errors still end the
-# program with a failure; the host's own leaks are checked by its tests on SDL's display-less
-# driver, which loads none of them.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 echo "X server on $DISPLAY"
 mkdir -p "$keep"
 

@@ -12,6 +12,14 @@
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In sanitizer builds: the desktop's libraries behind SDL (the GL driver, D-Bus) keep memory for
+// the life of the process, and SDL unloads some of them before the leak check runs, so their
+// leftovers cannot even be told apart by library. The host's own allocations are leak-checked
+// by its tests on SDL's display-less driver, and the program's by every other test.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main() {
   // A stop signal arriving while the window opens must still end the program as a quit.
   window_host::InstallStopSignals();
