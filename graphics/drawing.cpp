@@ -125,6 +125,12 @@ void FillRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   ClampPoint(x1, y1);
   ClampPoint(x2, y2);
   const size_t width = static_cast<size_t>(x2 - x1 + 1);
+  // Full-width rows lie back to back in the page, so one block fill covers them all: a fill per
+  // row would cost twice the fill of the same bytes at once.
+  if (width == kScreenWidth) {
+    pc::FillChar(ActivePage.Address + PixelOffset(0, y1), width * static_cast<size_t>(y2 - y1 + 1), colour);
+    return;
+  }
   for (int16_t y = y1; y <= y2; ++y) pc::FillChar(ActivePage.Address + PixelOffset(x1, y), width, colour);
 }
 
