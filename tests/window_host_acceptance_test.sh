@@ -295,7 +295,8 @@ done
 game="$work/no_display"
 cp -r "$source_dir/data" "$game"
 unused=$(( $(head -n 1 "$work/display") + 1000 ))
-(cd "$game" && DISPLAY=":$unused" exec "$program" >"$game.stdout" 2>"$game.stderr")
+# Bounded: a program that settled for an invisible display would otherwise wait for ever.
+(cd "$game" && DISPLAY=":$unused" exec timeout -s KILL 20 "$program" >"$game.stdout" 2>"$game.stderr")
 status=$?
 check "without a display the program ends with status 1 (got $status)" test "$status" -eq 1
 check "without a display it says so in one line: $(head -c 200 "$game.stderr")" \
