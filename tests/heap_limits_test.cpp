@@ -145,7 +145,12 @@ TEST(HeapLimits, QuittingAtEveryHeapSizeWithAndWithoutAMouse) {
        {std::string(e2e::kQuit), "nomouse\nkey enter\n" + std::string(e2e::kQuit)}) {
     SCOPED_TRACE(walk);
     bool quit = false;
-    for (uint32_t heap = kFirstHeap; heap <= 120 * 1024; heap += kStep) {
+    // From a heap too small for the exit chain's first node, granule by granule, then on in
+    // the sweep's steps past the start screen.
+    std::vector<uint32_t> heaps;
+    for (uint32_t heap = 1; heap < 512; heap += 8) heaps.push_back(heap);
+    for (uint32_t heap = 512; heap <= 120 * 1024; heap += kStep) heaps.push_back(heap);
+    for (const uint32_t heap : heaps) {
       const Observed o = Walk(game, walk, heap);
       ASSERT_EQ(o.Broken, "") << "heap " << heap << ": " << o.Diagnostics;
       if (o.Status == 0) {
