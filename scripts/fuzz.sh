@@ -24,8 +24,8 @@ vortellan_configure "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
 cmake --build "$build" -j "$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
 bin="$build/tests/fuzz"
 
-# Seeds: the fixtures of the normal tests, the demo game directory, the test scripts, and every
-# input a fuzzer found before. Corpora grow in build-fuzz/corpus/ from one run to the next.
+# Seeds: the fixtures of the normal tests, the demo game directory, and every input a fuzzer
+# found before. Corpora grow in build-fuzz/corpus/ from one run to the next.
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$bin/fuzz_seeds" "$seeds"
@@ -36,7 +36,6 @@ copy_seeds() {  # target files...
 shopt -s nullglob
 copy_seeds pcx_loader "$VORTELLAN_ROOT"/data/*.pcx "$VORTELLAN_ROOT"/tests/fixtures/*.pcx
 copy_seeds briefing "$VORTELLAN_ROOT"/data/*.txt
-copy_seeds script_reader "$VORTELLAN_ROOT"/tests/scripts/*.script
 for target in "${targets[@]}"; do
   copy_seeds "$target" "$VORTELLAN_ROOT"/tests/fuzz/regressions/"$target"/*
 done
