@@ -71,7 +71,8 @@ class ButtonsTest : public ToolkitTest {
 // ---- Captions ---------------------------------------------------------------------------------
 
 TEST_F(ButtonsTest, CaptionWidthCountsEachCharacterAndItsGapButNoBars) {
-  const int o = CharWidth['O'] + 1, k = CharWidth['K'] + 1, space = CharWidth[' '] + 1;
+  const int o = CharWidth[uint8_t{'O'}] + 1, k = CharWidth[uint8_t{'K'}] + 1,
+            space = CharWidth[uint8_t{' '}] + 1;
   struct Case {
     const char* caption;
     int want;

@@ -329,14 +329,14 @@ TEST_F(FontTest, LoadFontMeasuresAnotherBlock) {
   EXPECT_EQ(LeftTrim, 3);      // leftmost ink in column 3
   EXPECT_EQ(LineHeight, 13);   // row 2 to row 15
   EXPECT_EQ(MaxCharWidth, 8);  // columns 3 to 10
-  EXPECT_EQ(CharWidth['X'], 3);
+  EXPECT_EQ(CharWidth[uint8_t{'X'}], 3);
   EXPECT_EQ(CharWidth[200], 8);
-  EXPECT_EQ(CharWidth['A'], 4);  // no glyph: half the widest
+  EXPECT_EQ(CharWidth[uint8_t{'A'}], 4);  // no glyph: half the widest
   EXPECT_EQ(CharWidth[0], 4);
-  EXPECT_EQ(GlyphRows['X'][2], 0x1C00);
+  EXPECT_EQ(GlyphRows[uint8_t{'X'}][2], 0x1C00);
   EXPECT_EQ(GlyphRows[200][7], 0x0020);
-  EXPECT_EQ(GlyphRows['A'][10], 0);  // the built-in glyph is gone
-  EXPECT_EQ(GlyphMap['A'], 0);
+  EXPECT_EQ(GlyphRows[uint8_t{'A'}][10], 0);  // the built-in glyph is gone
+  EXPECT_EQ(GlyphMap[uint8_t{'A'}], 0);
   EXPECT_EQ(GlyphMap[200], 2);
 }
 
@@ -362,7 +362,7 @@ TEST_F(FontTest, BlankGlyphCountsAsAGlyphButAddsNoLines) {
   EXPECT_EQ(TopTrim, 14);
   EXPECT_EQ(LineHeight, 0);  // one row: bottom minus top
   EXPECT_EQ(LeftTrim, 0);
-  EXPECT_EQ(CharWidth['.'], 1);
+  EXPECT_EQ(CharWidth[uint8_t{'.'}], 1);
   EXPECT_EQ(CharWidth[5], 1);  // its own low mark never moves from 15
   DrawText(10, 30, kInk, Text("\x05."));
   EXPECT_EQ(Drawn(ActivePage.Address), (PixelSet{{12, 30}}));
@@ -380,8 +380,8 @@ TEST_F(FontTest, ResetEmptiesTheTableAndInitRestoresTheBuiltinFont) {
     EXPECT_EQ(GlyphRows[code][11], 0);
   }
   InitFont();
-  EXPECT_EQ(CharWidth['M'], 5);
-  EXPECT_EQ(GlyphRows['A'][11], 0xE000);
+  EXPECT_EQ(CharWidth[uint8_t{'M'}], 5);
+  EXPECT_EQ(GlyphRows[uint8_t{'A'}][11], 0xE000);
 }
 
 }  // namespace
