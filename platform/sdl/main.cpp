@@ -12,7 +12,16 @@
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 
+// GCC announces AddressSanitizer with a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VORTELLAN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORTELLAN_ASAN 1
+#endif
+#endif
+
+#if defined(VORTELLAN_ASAN)
 // In sanitizer builds: the desktop's libraries behind SDL (the GL driver, D-Bus) keep memory for
 // the life of the process, and SDL unloads some of them before the leak check runs, so their
 // leftovers cannot even be told apart by library. The host's own allocations are leak-checked
