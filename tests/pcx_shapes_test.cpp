@@ -90,7 +90,7 @@ TEST_P(PcxShapeTest, GivesItsDefinedResultAndStaysInsideThePage) {
   })) << "written past the page";
   if (ended == -1) {
     EXPECT_EQ(ReadBuffer, nullptr);
-    EXPECT_TRUE(M().heap.LiveBlocks().size() == 1) << "only page 2 may stay allocated";
+    EXPECT_EQ(M().heap.LiveBlocks().size(), 1u) << "only page 2 may stay allocated";
     EXPECT_EQ(M().files.OpenCount(), 0);
   }
   // And the whole page and palette agree byte for byte with the format's rules.
