@@ -24,24 +24,17 @@ done
 [ -f "$game_source/main.pcx" ] || echo "note: $game_source has no main.pcx; the menu is drawn over a black screen" >&2
 
 work="$(mktemp -d)"
-xvfb=
+xvfb_pid=
 game=
 cleanup() {
   [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY
+source "$root/tests/support/xvfb.sh"
+start_xvfb "$work" || { echo "Xvfb did not start: $xvfb_error" >&2; exit 1; }
 
 now_ns() { date +%s%N; }
 

@@ -54,20 +54,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number of its own, chosen by the server, so that parallel runs never meet.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
-  echo "SKIP: no X server could be started here (Xvfb: $(tail -n 2 "$work/xvfb.log" | tr '\n' ' '))"
+source "$source_dir/tests/support/xvfb.sh"
+if ! start_xvfb "$work"; then
+  echo "SKIP: no X server could be started here (Xvfb: $xvfb_error)"
   exit 77
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY
 # The window must not depend on a GPU driver being present.
 export SDL_RENDER_DRIVER=software
 echo "X server on $DISPLAY"

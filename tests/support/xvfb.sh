@@ -1,0 +1,20 @@
+# Sourced by the scripts that need an X server: start_xvfb DIR starts a private Xvfb whose
+# display number the server chooses itself, so parallel runs never meet. It sets xvfb_pid and
+# exports DISPLAY; when no server can be started it returns 1 with the server's last words in
+# xvfb_error. The caller stops the server (kill "$xvfb_pid") when it is done.
+start_xvfb() {
+  local dir=$1
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! [ -s "$dir/display" ]; then
+    xvfb_error=$(tail -n 2 "$dir/xvfb.log" | tr '\n' ' ')
+    return 1
+  fi
+  export DISPLAY=":$(head -n 1 "$dir/display")"
+  unset WAYLAND_DISPLAY
+}
