@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-// GCC announces AddressSanitizer with a macro, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VORTELLAN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORTELLAN_ASAN 1
-#endif
-#endif
+#include "platform/sanitizers.h"
 
 #if defined(VORTELLAN_ASAN)
 #include <sanitizer/asan_interface.h>

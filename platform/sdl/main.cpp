@@ -12,14 +12,7 @@
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 
-// GCC announces AddressSanitizer with a macro, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VORTELLAN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORTELLAN_ASAN 1
-#endif
-#endif
+#include "platform/sanitizers.h"
 
 #if defined(VORTELLAN_ASAN)
 // In sanitizer builds: the desktop's libraries behind SDL (the GL driver, D-Bus) keep memory for
