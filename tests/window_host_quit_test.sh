@@ -55,13 +55,19 @@ start() {  # name: the program in a fresh copy of the demo directory, with a sta
   (cd "$game" && VORTELLAN_END_REPORT="$game.report" exec "$program" >"$game.stdout" 2>"$game.stderr") &
   game_pid=$!
   wid=
-  for _ in $(seq 200); do
+  # Up to 30 s: a sanitizer build on a loaded machine is slow to open its window.
+  for _ in $(seq 600); do
     wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
     [ -n "$wid" ] && break
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.05
   done
-  [ -n "$wid" ] || { fail "$1: no window titled VORTELLAN appeared"; return 1; }
+  [ -n "$wid" ] || {
+    local status=running
+    kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; status="ended with $?"; }
+    fail "$1: no window titled VORTELLAN appeared (program $status: $(head -c 300 "$game.stderr" 2>/dev/null))"
+    return 1
+  }
   settle
 }
 
