@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/pc.h"
+
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr int kPageBytes = kScreenWidth * kScreenHeight;
@@ -42,13 +44,13 @@ inline bool WideMoves() { return ProcessorClass >= 4; }
 // A block move in units of 2 or 4 bytes, lowest address first; bytes is a multiple of the unit.
 template <typename Unit>
 inline void MoveUnits(const uint8_t* from, uint8_t* to, size_t bytes) {
-  // When the two ranges are apart the order of the units cannot show, and the library's copy
-  // is the fastest there is: the unit loop runs at half its speed. memmove rather than memcpy:
-  // GCC expands a memcpy whose size has a known bound in place as rep movs, which is slower.
+  // When the two ranges are apart the order of the units cannot show, and the runtime's block
+  // move is the fastest copy there is: the unit loop runs at half its speed. (A memcpy here
+  // would be worse than either: GCC expands one whose size has a known bound as rep movs.)
   const auto source = reinterpret_cast<uintptr_t>(from);
   const auto dest = reinterpret_cast<uintptr_t>(to);
   if (dest + bytes <= source || source + bytes <= dest) {
-    std::memmove(to, from, bytes);
+    pc::Move(from, to, bytes);
     return;
   }
   for (size_t i = 0; i < bytes; i += sizeof(Unit)) {
