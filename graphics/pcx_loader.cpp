@@ -1,5 +1,6 @@
 #include "graphics/pcx_loader.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,22 +44,49 @@ void Finish(pc::RawFile& f, const CountedString& name) {
   ReadBuffer = nullptr;
 }
 
+// Writes n (1 to 63) copies of v at out and not one byte past out + n. Runs are short, and a
+// library fill of a few bytes costs more than the bytes: whole 8-byte stores, the last one
+// overlapping the one before it.
+inline void FillRun(uint8_t* out, unsigned n, uint8_t v) {
+  if (n >= 8) {
+    const uint64_t pattern = 0x0101010101010101ull * v;
+    for (unsigned i = 0; i + 8 <= n; i += 8) std::memcpy(out + i, &pattern, 8);
+    std::memcpy(out + n - 8, &pattern, 8);
+  } else if (n >= 4) {
+    const uint32_t pattern = 0x01010101u * v;
+    std::memcpy(out, &pattern, 4);
+    std::memcpy(out + n - 4, &pattern, 4);
+  } else {
+    out[0] = v;
+    out[n - 1] = v;
+    out[n >> 1] = v;
+  }
+}
+
 // The plain run-length step over in[0, count): it writes at most kMostPixelsPerByte bytes per
-// input byte, so the caller hands it only as many bytes as the page has room for.
+// input byte, so the caller hands it only as many bytes as the page has room for, and out
+// stays inside the page at every byte. The rule is computed without branching on what each
+// byte is, since literals and count bytes interleave unpredictably: the one thing carried from
+// byte to byte is whether this byte is a run's value (a count byte above 192 came just before
+// it and was not itself a run's value). A count byte writes nothing, a literal one pixel, a
+// run's value the pending number of pixels.
 inline void DecodeStretch(const uint8_t* in, size_t count, uint8_t* page, uint16_t& position, uint8_t& run) {
   uint8_t* out = page + position;
+  unsigned isValue = run != 0;
+  unsigned runLength = run;
   for (const uint8_t* end = in + count; in != end; ++in) {
-    const uint8_t b = *in;
-    if (run > 0) {
-      pc::FillChar(out, run, b);
-      out += run;
-      run = 0;
-    } else if (b < kCountBits) {
-      *out++ = b;
-    } else {
-      run = static_cast<uint8_t>(b - kCountBits);
-    }
+    const unsigned b = *in;
+    const unsigned literal = b < kCountBits;
+    const unsigned n = (runLength & (0u - isValue)) | (literal & (isValue ^ 1u));
+    // One pixel is stored either way; when nothing is written it stores back what was there.
+    const unsigned keep = 0u - static_cast<unsigned>(n == 0);
+    out[0] = static_cast<uint8_t>((b & ~keep) | (out[0] & keep));
+    if (n > 1) FillRun(out, n, static_cast<uint8_t>(b));
+    out += n;
+    runLength = b - kCountBits;
+    isValue = static_cast<unsigned>(b > kCountBits) & (isValue ^ 1u);
   }
+  run = static_cast<uint8_t>(runLength & (0u - isValue));
   position = static_cast<uint16_t>(out - page);
 }
 

@@ -78,12 +78,15 @@ int DosFiles::OpenRead(std::string_view name, int& handle) {
   if (!PlainName(name)) return 3;
   const int slot = FreeSlot();
   if (slot < 0) return 4;
-  const auto path = Resolve(name);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open((directory_ / std::string(name)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = ::open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno, false);
-  open_[slot] = Open{fd, {}, 0};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return 5;
+  }
+  open_[slot] = Open{fd, {}, 0, st.st_size, 0};
   handle = slot;
   return 0;
 }
@@ -115,7 +118,11 @@ int DosFiles::Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
       return FromErrno(errno, false) == 5 ? 5 : 100;
     }
     if (n == 0) break;
+    const bool shortRead = static_cast<uint32_t>(n) < count - got;
     got += static_cast<uint32_t>(n);
+    f.position += n;
+    // A short read of a regular file is its end, as it stands now.
+    if (shortRead && f.size >= 0) break;
   }
   return 0;
 }
@@ -136,6 +143,7 @@ int DosFiles::PeekByte(int handle, uint8_t& byte, bool& got) {
       return 100;
     }
     f.ahead.resize(static_cast<size_t>(n));
+    f.position += n;
     if (n == 0) return 0;
   }
   byte = f.ahead[f.aheadPos];
@@ -173,6 +181,7 @@ int DosFiles::Seek(int handle, int32_t position) {
   f.ahead.clear();
   f.aheadPos = 0;
   if (::lseek(f.fd, position, SEEK_SET) < 0) return 100;
+  f.position = position;
   return 0;
 }
 
@@ -186,9 +195,9 @@ int DosFiles::Size(int handle, int32_t& size) {
 
 int DosFiles::Position(int handle, int32_t& position) {
   if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  const off_t at = ::lseek(open_[handle].fd, 0, SEEK_CUR);
-  if (at < 0) return 100;
   const Open& f = open_[handle];
+  off_t at = f.position;
+  if (f.size < 0 && (at = ::lseek(f.fd, 0, SEEK_CUR)) < 0) return 100;
   position = static_cast<int32_t>(at - static_cast<off_t>(f.ahead.size() - f.aheadPos));
   return 0;
 }

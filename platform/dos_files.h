@@ -45,6 +45,8 @@ class DosFiles {
     int fd = -1;
     std::vector<uint8_t> ahead;
     size_t aheadPos = 0;
+    int64_t size = -1;     // known for files opened for reading
+    int64_t position = 0;  // of the descriptor
   };
   int FreeSlot() const;
   static int FromErrno(int error, bool writing);
