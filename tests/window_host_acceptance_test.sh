@@ -66,34 +66,7 @@ mkdir -p "$keep"
 
 # ---- Helpers ------------------------------------------------------------------------------
 
-# Starts the program in a fresh copy of the demo game directory; sets game, game_pid, wid.
-start() {  # name
-  game="$work/$1"
-  rm -rf "$game"
-  cp -r "$source_dir/data" "$game"
-  (cd "$game" && exec "$program" >"$game.stdout" 2>"$game.stderr") &
-  game_pid=$!
-  wid=
-  for _ in $(seq 200); do
-    wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -n "$wid" ] || { fail "$1: no window titled VORTELLAN appeared"; return 1; }
-  settle
-}
-
-# Waits until the window's picture has stopped changing (two equal grabs in a row).
-settle() {
-  local previous= current
-  for _ in $(seq 50); do
-    sleep 0.15
-    current=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
-    [ "$current" = "$previous" ] && return 0
-    previous=$current
-  done
-}
+source "$source_dir/tests/support/window_game.sh"
 
 # Waits for the program to end; sets status (124 when it did not end in time).
 finish() {

@@ -47,39 +47,13 @@ export SDL_RENDER_DRIVER=software
 
 stale=$'@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n'
 
-start() {  # name: the program in a fresh copy of the demo directory, with a stale mission.bat
-  game="$work/$1"
-  rm -rf "$game"
-  cp -r "$source_dir/data" "$game"
-  printf '%s' "$stale" >"$game/mission.bat"
-  (cd "$game" && VORTELLAN_END_REPORT="$game.report" exec "$program" >"$game.stdout" 2>"$game.stderr") &
-  game_pid=$!
-  wid=
-  # Up to 30 s: a sanitizer build on a loaded machine is slow to open its window.
-  for _ in $(seq 600); do
-    wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -n "$wid" ] || {
-    local status=running
-    kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; status="ended with $?"; }
-    fail "$1: no window titled VORTELLAN appeared (program $status: $(head -c 300 "$game.stderr" 2>/dev/null))"
-    return 1
-  }
-  settle
+# Every program starts over a stale mission.bat, which each way out must replace, and writes
+# its end report beside its directory.
+prepare_game() {
+  printf '%s' "$stale" >"$1/mission.bat"
+  export VORTELLAN_END_REPORT="$1.report"
 }
-
-settle() {  # until two grabs of the window in a row are equal
-  local previous= current
-  for _ in $(seq 50); do
-    sleep 0.15
-    current=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
-    [ "$current" = "$previous" ] && return 0
-    previous=$current
-  done
-}
+source "$source_dir/tests/support/window_game.sh"
 
 finish() {  # waits for the end; sets status (124: it did not end)
   status=124
