@@ -44,29 +44,13 @@ for file in main.pcx pearl.pcx mission7.txt; do
   [ -f "$source_dir/data/$file" ] || { echo "FAIL: the demo game directory $source_dir/data has no $file"; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vortellan-window-XXXXXX")
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$source_dir/tests/support/xvfb.sh"
-if ! start_xvfb "$work"; then
-  echo "SKIP: no X server could be started here (Xvfb: $xvfb_error)"
-  exit 77
-fi
-# The window must not depend on a GPU driver being present.
-export SDL_RENDER_DRIVER=software
+source "$source_dir/tests/support/window_game.sh"
+window_test_setup window
 echo "X server on $DISPLAY"
 mkdir -p "$keep"
 
 # ---- Helpers ------------------------------------------------------------------------------
 
-source "$source_dir/tests/support/window_game.sh"
 
 # Waits for the program to end; sets status (124 when it did not end in time).
 finish() {

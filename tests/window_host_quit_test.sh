@@ -28,22 +28,8 @@ for file in main.pcx pearl.pcx mission7.txt; do
   [ -f "$source_dir/data/$file" ] || { echo "SKIP: the demo game directory has no $file yet"; exit 77; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vortellan-quit-XXXXXX")
-xvfb_pid=
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$source_dir/tests/support/xvfb.sh"
-if ! start_xvfb "$work"; then
-  echo "SKIP: no X server could be started here (Xvfb: $xvfb_error)"
-  exit 77
-fi
-export SDL_RENDER_DRIVER=software
+source "$source_dir/tests/support/window_game.sh"
+window_test_setup quit
 
 stale=$'@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n'
 
@@ -53,7 +39,6 @@ prepare_game() {
   printf '%s' "$stale" >"$1/mission.bat"
   export VORTELLAN_END_REPORT="$1.report"
 }
-source "$source_dir/tests/support/window_game.sh"
 
 finish() {  # waits for the end; sets status (124: it did not end)
   status=124

@@ -51,3 +51,26 @@ settle() {
     previous=$current
   done
 }
+
+# window_test_setup NAME: a work directory of the test's own, removed at exit with the program
+# and the X server; a private Xvfb on which SDL draws without a GPU. Exits 77 (skip) when no X
+# server can be started here.
+window_test_setup() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/vortellan-$1-XXXXXX")
+  xvfb_pid=
+  game_pid=
+  trap window_test_cleanup EXIT
+  source "$source_dir/tests/support/xvfb.sh"
+  if ! start_xvfb "$work"; then
+    echo "SKIP: no X server could be started here (Xvfb: $xvfb_error)"
+    exit 77
+  fi
+  # The window must not depend on a GPU driver being present.
+  export SDL_RENDER_DRIVER=software
+}
+
+window_test_cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
