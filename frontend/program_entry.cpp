@@ -2,6 +2,7 @@
 
 #include "frontend/main_menu.h"
 #include "graphics/font.h"
+#include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
 #include "graphics/scroll_layer.h"
 #include "input/keyboard_handler.h"
@@ -15,6 +16,7 @@ void ZeroProgramData() {
   ResetExitChainState();
   ResetScreenPagesState();
   ResetFontState();
+  ResetPcxLoaderState();
   ResetKeyboardHandlerState();
   ResetScrollLayerState();
   ResetMouseDriverState();
