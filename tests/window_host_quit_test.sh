@@ -67,35 +67,6 @@ click() {  # x y w h: the middle of a button's rectangle in screen pixels, throu
   settle
 }
 
-close_window() {  # what a window manager sends for the close button: WM_DELETE_WINDOW
-  python3 - "$wid" <<'EOF'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-display = x.XOpenDisplay(None)
-event = Event()
-event.xclient.type = 33
-event.xclient.window = int(sys.argv[1])
-event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
-x.XFlush(display)
-x.XCloseDisplay(display)
-EOF
-}
 
 quit_form() { [ "$(od -An -c "$game/mission.bat" 2>/dev/null)" = "$(printf '@echo off\r\nexit\r\n' | od -An -c)" ]; }
 window_gone() { [ -z "$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null)" ]; }
@@ -137,7 +108,7 @@ for place in main_menu campaign_menu side_menu mission_list briefing_page encycl
   exit_question; do
   start "close_$place" || continue
   go "$place"
-  close_window
+  close_window "$wid"
   finish
   ends_as_quit "$place" "closing the window" 0
 done
