@@ -77,7 +77,7 @@ run() {  # script-text args... : runs with the script on standard input
 # Usage and scripts that cannot run: nothing happens before the refusal.
 "$host" >/dev/null 2>err.txt
 [ $? = 64 ] || fail "no argument should give 64"
-grep -q usage err.txt || fail "no usage message"
+grep -q "no SCRIPT named.*--help" err.txt || fail "no usage message"
 "$host" missing.txt 2>err.txt
 [ $? = 66 ] || fail "an unreadable script should give 66"
 printf 'shot early.png\nwait 3\nkey hyper\n' >bad.txt

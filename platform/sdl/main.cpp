@@ -1,4 +1,4 @@
-// vortellan: the program in a desktop window, in the current directory. It reads no arguments.
+// vortellan [OPTIONS] [GAME_DIR]: the program in a desktop window, in the game directory.
 #include <SDL.h>
 
 #include <iostream>
@@ -11,6 +11,7 @@
 #include "platform/sdl/display_open.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
+#include "platform/sdl/window_options.h"
 
 #include "platform/sanitizers.h"
 
@@ -22,9 +23,17 @@
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
-int main() {
+int main(int argc, char** argv) {
   // A stop signal arriving while the window opens must still end the program as a quit.
   window_host::InstallStopSignals();
+  // Every mistake on the command line is reported before a window opens.
+  window_host::WindowOptions options;
+  if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr)) return *status;
+  window_host::WindowStart start;
+  start.fullscreen = options.fullscreen.value_or(false);
+  if (options.scale) start.size = window_host::Point{320 * *options.scale, 240 * *options.scale};
+  start.scaling = options.scaling.value_or(window_host::Scaling::Sharp);
+
   // The host answers SIGINT and SIGTERM itself, with the exit status of each.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string error;
@@ -35,10 +44,13 @@ int main() {
   int status = 1;
   {
     window_host::WindowHost host;
-    if (!host.Open(error)) {
+    if (!host.Open(error, start)) {
       std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
     } else {
-      auto machine = std::make_unique<pc::Machine>();
+      pc::MachineOptions machineOptions;
+      machineOptions.mouse = options.mouse;
+      if (options.gameDirectory) machineOptions.directory = *options.gameDirectory;
+      auto machine = std::make_unique<pc::Machine>(machineOptions);
       machine->host = &host;
       status = pc::Run(*machine, &ProgramEntry);
       std::cerr << machine->errorOutput;

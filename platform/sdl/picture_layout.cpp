@@ -19,7 +19,17 @@ double ToOutput(int windowCoordinate, int windowSize, int outputSize) {
   return (windowCoordinate + 0.5) * outputSize / std::max(windowSize, 1);
 }
 
+constexpr const char* kScalingNames[] = {"sharp", "integer", "stretch"};
+
 }  // namespace
+
+std::optional<Scaling> ScalingNamed(std::string_view name) {
+  for (int i = 0; i < 3; ++i)
+    if (name == kScalingNames[i]) return static_cast<Scaling>(i);
+  return std::nullopt;
+}
+
+const char* ScalingName(Scaling scaling) { return kScalingNames[static_cast<int>(scaling)]; }
 
 Rect FitPicture(int outW, int outH) {
   outW = std::max(outW, 0);

@@ -4,8 +4,18 @@
 // the window shows the same shape. All sizes here are in the renderer's output pixels unless a
 // name says window points (the two differ on HiDPI displays).
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace window_host {
+
+// How the screen is enlarged to the window. Sharp: the 4:3 picture, whole multiples and then a
+// smooth last fraction. Integer: every pixel a block of whole output pixels as near the VGA's
+// 5:6 shape as fits, never blended. Stretch: the whole window, whatever its shape.
+enum class Scaling { Sharp, Integer, Stretch };
+
+std::optional<Scaling> ScalingNamed(std::string_view name);
+const char* ScalingName(Scaling scaling);
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -46,13 +46,19 @@ WindowHost::~WindowHost() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool WindowHost::Open(std::string& error) {
-  SDL_Rect usable{0, 0, 640, 480};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const int scale = InitialScale(usable.w, usable.h);
-  window_ =
-      SDL_CreateWindow("VORTELLAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+bool WindowHost::Open(std::string& error, const WindowStart& start) {
+  start_ = start;
+  Point size = start.size.value_or(Point{});
+  if (!start.size) {
+    SDL_Rect usable{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = InitialScale(usable.w, usable.h);
+    size = {320 * scale, 240 * scale};
+  }
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow("VORTELLAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(size.x, 320),
+                             std::max(size.y, 240), flags);
   if (!window_) {
     error = SDL_GetError();
     return false;

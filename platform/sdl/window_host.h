@@ -17,6 +17,7 @@
 #include "platform/sdl/held_keys.h"
 #include "platform/sdl/mouse_feed.h"
 #include "platform/sdl/picture_layout.h"
+#include "platform/sdl/window_options.h"
 
 namespace window_host {
 
@@ -47,7 +48,7 @@ class WindowHost : public pc::Host {
 
   // The window, hidden until the program enters graphics mode, and its renderer. SDL's video
   // must be up. Answers false, with the reason, when the desktop cannot give them.
-  bool Open(std::string& error);
+  bool Open(std::string& error, const WindowStart& start = {});
 
   void Poll(pc::Machine& machine) override;
   void VideoModeChanged(pc::Machine& machine, uint8_t mode) override;
@@ -83,6 +84,7 @@ class WindowHost : public pc::Host {
   void ToggleFullscreen();
   void SaveScreenshot(pc::Machine& machine);
 
+  WindowStart start_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screen_ = nullptr;  // 320 x 200, the frame as composed

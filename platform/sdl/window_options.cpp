@@ -1,0 +1,51 @@
+#include "platform/sdl/window_options.h"
+
+#include <vector>
+
+#include "platform/command_line.h"
+
+namespace window_host {
+
+std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowOptions& options,
+                                      std::ostream& out, std::ostream& err) {
+  command_line::Parser parser("vortellan", "[GAME_DIR]",
+                              "Plays VORTELLAN in a desktop window, in GAME_DIR (by default the current directory).");
+  parser.Flag("fullscreen", "start full screen", [&] { options.fullscreen = true; });
+  parser.Flag("windowed", "start in a window", [&] { options.fullscreen = false; });
+  parser.Value("scale", "N", "open the window at N times 320 x 240 (1 to " + std::to_string(kMaxScale) + ")",
+               [&](const std::string& value) {
+                 int scale = 0;
+                 command_line::Problem problem = command_line::ParseWholeNumber(value, 1, kMaxScale, scale);
+                 if (problem.empty()) options.scale = scale;
+                 return problem;
+               });
+  parser.Flag("no-mouse", "start the PC without a mouse driver", [&] { options.mouse = false; });
+  parser.Value("scaling", "MODE", "sharp (the default), integer or stretch", [&](const std::string& value) {
+    const std::optional<Scaling> scaling = ScalingNamed(value);
+    if (!scaling) return command_line::Problem("'" + value + "' is not sharp, integer or stretch");
+    options.scaling = scaling;
+    return command_line::Problem();
+  });
+  parser.Value("config", "FILE", "read and keep the settings in FILE", [&](const std::string& value) {
+    if (value.empty()) return command_line::Problem("the file name is empty");
+    options.configFile = value;
+    return command_line::Problem();
+  });
+  parser.Operands(0, 1, "");
+  parser.Epilogue(
+      "Keys: Alt+Enter full screen and back, F12 saves the screen as a PNG.\n"
+      "Settings: $XDG_CONFIG_HOME/vortellan/vortellan.conf (default ~/.config/vortellan/).\n"
+      "Exit status: 0 after the program's own end or a closed window, 64 for a wrong command line,\n"
+      "1 when no display opens, 130 and 143 after SIGINT and SIGTERM, else a run-time error number.\n"
+      "See vortellan(6).\n");
+  std::vector<std::string> operands;
+  if (const std::optional<int> status = parser.Parse(argc, argv, operands, out, err)) return status;
+  if (!operands.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(operands[0], ec)) return parser.Fail(err, "'" + operands[0] + "' is not a directory");
+    options.gameDirectory = operands[0];
+  }
+  return std::nullopt;
+}
+
+}  // namespace window_host

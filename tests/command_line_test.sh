@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Both hosts' command lines as a user meets them: --help and --version answer on standard
+# output with status 0; every mistake is one line on standard error with status 64, before a
+# window opens (no display is reachable here) and before anything is written.
+# Usage: command_line_test.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+check() {  # expected-status expected-stream pattern program args...
+  local want="$1" stream="$2" pattern="$3"
+  shift 3
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [ "$got" = "$want" ] || fail "$* ended with $got, not $want; stderr: $(cat "$work/err")"
+  local other=err
+  [ "$stream" = err ] && other=out
+  grep -q -- "$pattern" "$work/$stream" || fail "$*: '$pattern' not on std$stream: $(cat "$work/$stream")"
+  [ ! -s "$work/$other" ] || fail "$*: unexpected std$other: $(cat "$work/$other")"
+  if [ "$stream" = err ]; then
+    [ "$(wc -l <"$work/err")" = 1 ] || fail "$*: not one line: $(cat "$work/err")"
+    grep -q -- "--help" "$work/err" || fail "$*: no pointer to --help"
+  fi
+  [ ! -e "$work/mission.bat" ] || fail "$*: wrote mission.bat"
+}
+
+programs=("$build/vortellan-headless")
+[ -x "$build/vortellan" ] && programs+=("$build/vortellan")
+for program in "${programs[@]}"; do
+  name="$(basename "$program")"
+  check 0 out "^Usage: $name \[OPTIONS\]" "$program" --help
+  check 0 out "^Usage: $name \[OPTIONS\]" "$program" -h
+  check 0 out "^$name 1\.0\.0$" "$program" --version
+  check 64 err "^$name: unknown option '--bogus'" "$program" --bogus
+  check 64 err "^$name: unexpected argument '" "$program" . . baz
+done
+v="$build/vortellan"
+if [ -x "$v" ]; then
+  check 64 err "^vortellan: --scale: '0' is not a whole number" "$v" --scale 0
+  check 64 err "^vortellan: --scale needs a value" "$v" --scale
+  check 64 err "^vortellan: --scaling: 'blurry' is not sharp, integer or stretch" "$v" --scaling blurry
+  check 64 err "^vortellan: unexpected argument 'bar'" "$v" foo bar
+  check 64 err "^vortellan: 'foo' is not a directory" "$v" foo
+  # Good options get past the command line, to the missing display.
+  "$v" --fullscreen --scale 2 --scaling integer --no-mouse . >/dev/null 2>"$work/err"
+  [ $? = 1 ] && grep -q "cannot open a display" "$work/err" || fail "good options did not reach the display: $(cat "$work/err")"
+fi
+h="$build/vortellan-headless"
+check 64 err "^vortellan-headless: no SCRIPT named" "$h"
+check 64 err "^vortellan-headless: 'nowhere' is not a directory" "$h" - nowhere
+
+[ $failures = 0 ] && echo "PASS" || exit 1
