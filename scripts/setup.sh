@@ -21,7 +21,7 @@ vortellan_need() {
 }
 
 VORTELLAN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev)
-VORTELLAN_TEST_PACKAGES=(libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3)
+VORTELLAN_TEST_PACKAGES=(clang libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3)
 # The benchmarks (scripts/bench.sh): Google Benchmark, the peer decoders they are measured
 # against, python3 for the table, and an X server and xdotool for the window host's memory.
 VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool)

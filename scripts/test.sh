@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test three ways, each with warnings as errors: GCC RelWithDebInfo, the
+# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and clang Release.
+# VORTELLAN_SKIP_SANITIZE=1 or VORTELLAN_SKIP_CLANG=1 leave a build out; VORTELLAN_JOBS sets
+# the parallelism (all processors by default).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_TEST_PACKAGES[@]}"
-jobs="$(nproc)"
+jobs="${VORTELLAN_JOBS:-$(nproc)}"
 status=0
 run_suite() {  # name build-dir cmake-options...
   local name="$1" dir="$2"; shift 2
   echo "== $name build"
-  vortellan_configure "$dir" "$@"
+  vortellan_configure "$dir" -DVORTELLAN_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   echo "== $name tests"
   (cd "$dir" && ctest --output-on-failure -j "$jobs") || status=1
@@ -17,5 +19,9 @@ run_suite() {  # name build-dir cmake-options...
 run_suite normal "$VORTELLAN_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${VORTELLAN_SKIP_SANITIZE:-0}" != 1 ]; then
   run_suite sanitizer "$VORTELLAN_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVORTELLAN_SANITIZE=ON
+fi
+if [ "${VORTELLAN_SKIP_CLANG:-0}" != 1 ]; then
+  run_suite clang "$VORTELLAN_ROOT/build-clang" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 fi
 exit $status

@@ -29,7 +29,13 @@ Bytes TestPalette() {
 }
 
 // A file as the loader sees it: the 128-byte header (only the version matters), the encoded
-// data, the marker and 768 palette bytes.
+// data, the marker and 768 palette bytes. GCC 12 at -O3 reports the inserts after the header as
+// reads and writes out of bounds, false positives inside std::vector::insert (GCC bug 107852).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 Bytes PcxFile(const Bytes& data, uint8_t version = 5, uint8_t marker = 12,
               const Bytes& palette = TestPalette()) {
   Bytes file(128, 0);
@@ -40,6 +46,9 @@ Bytes PcxFile(const Bytes& data, uint8_t version = 5, uint8_t marker = 12,
   file.insert(file.end(), palette.begin(), palette.end());
   return file;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Bytes WithoutLast(Bytes b) {
   b.pop_back();

@@ -47,16 +47,15 @@ Step ShotStep(std::string_view file) {
   return step;
 }
 
-// Built by appending: GCC 12 at -O3 sees a false overlap in "'" + std::string + "'" and
-// -Werror=restrict stops the release build.
-std::string Quoted(std::string_view word) {
-  std::string quoted;
-  quoted.reserve(word.size() + 2);
-  quoted += '\'';
-  quoted += word;
-  quoted += '\'';
-  return quoted;
-}
+// GCC 12 at -O3 reports a false overlap inside the concatenation's memcpy (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // A decimal number from low to high; anything else (a sign, a fraction, trailing letters) is
 // refused, so a typo never turns into a surprising value.
