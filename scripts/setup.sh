@@ -21,7 +21,10 @@ vortellan_need() {
 }
 
 VORTELLAN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev)
-VORTELLAN_TEST_PACKAGES=(clang libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3)
+VORTELLAN_TEST_PACKAGES=(clang libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3 chromium)
+# The web build (scripts/web.sh): Debian's emscripten with its own clang, lld and binaryen, and
+# python3 for the site's server.
+VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
 # The benchmarks (scripts/bench.sh): Google Benchmark, the peer decoders they are measured
 # against, python3 for the table, and an X server and xdotool for the window host's memory.
 VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool)
@@ -31,4 +34,12 @@ VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 vortellan_configure() {  # build-dir [cmake options...]
   local dir="$1"; shift
   cmake -S "$VORTELLAN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
+}
+
+vortellan_build_web() {  # [cmake options...]: builds build-web/site/ with emscripten
+  # emscripten's own tools need Debian's node modules when the machine's node is not Debian's.
+  export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+  emcmake cmake -S "$VORTELLAN_ROOT" -B "$VORTELLAN_ROOT/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVORTELLAN_TESTS=OFF "$@" >/dev/null || exit 1
+  cmake --build "$VORTELLAN_ROOT/build-web" -j "${VORTELLAN_JOBS:-$(nproc)}" || exit 1
 }

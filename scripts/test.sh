@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test three ways, each with warnings as errors: GCC RelWithDebInfo, the
 # whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and clang Release.
-# VORTELLAN_SKIP_SANITIZE=1 or VORTELLAN_SKIP_CLANG=1 leave a build out; VORTELLAN_JOBS sets
-# the parallelism (all processors by default).
+# Then the web build, in a real headless Chromium. VORTELLAN_SKIP_SANITIZE=1,
+# VORTELLAN_SKIP_CLANG=1 or VORTELLAN_SKIP_WEB=1 leave a build out; VORTELLAN_JOBS sets the
+# parallelism (all processors by default).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_TEST_PACKAGES[@]}"
+vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_TEST_PACKAGES[@]}" "${VORTELLAN_WEB_PACKAGES[@]}"
 jobs="${VORTELLAN_JOBS:-$(nproc)}"
 status=0
 run_suite() {  # name build-dir cmake-options...
@@ -23,5 +24,13 @@ fi
 if [ "${VORTELLAN_SKIP_CLANG:-0}" != 1 ]; then
   run_suite clang "$VORTELLAN_ROOT/build-clang" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+fi
+# The site in a real Chromium, against the normal build's scripted host.
+if [ "${VORTELLAN_SKIP_WEB:-0}" != 1 ]; then
+  echo "== web build"
+  vortellan_build_web -DVORTELLAN_WERROR=ON
+  echo "== web tests"
+  python3 "$VORTELLAN_ROOT/tests/web_page_test.py" "$VORTELLAN_ROOT/build-web/site" \
+    "$VORTELLAN_ROOT/build/vortellan-headless" "$VORTELLAN_ROOT" "$VORTELLAN_ROOT/build-web/web_page_test" || status=1
 fi
 exit $status

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""The site in a real headless Chromium, driven as a player drives it.
+
+    python3 tests/web_page_test.py SITE_DIR HEADLESS_PROGRAM SOURCE_DIR [KEEP_DIR]
+
+SITE_DIR is build-web/site, HEADLESS_PROGRAM the scripted host (build/vortellan-headless),
+whose shots are what the canvas must show. Checks: the main menu appears within a second and
+its canvas pixels, read through the 4:3 mapping, are the scripted host's shot of the same state;
+the typical run clicked on the canvas ends with "fly world 6" and a downloaded mission.bat of
+38 bytes; play again, Esc then Y reports the quit and the 17-byte form; an author's directory
+dropped on the page (another MAIN.PCX) is what the menu shows, and one dropped while the
+program runs starts it afresh; a run-time error's one-line report; the page's Stop; the site's
+size. A screenshot of the page is kept in KEEP_DIR.
+"""
+import base64
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import chromium_page  # noqa: E402
+
+QUIT_FORM = b"@echo off\r\nexit\r\n"
+FLY_FORM = b"@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n"
+SCREEN_W, SCREEN_H = 320, 200
+
+passes = failures = 0
+
+
+def check(what, ok):
+    global passes, failures
+    print(("ok: " if ok else "FAIL: ") + what, flush=True)
+    if ok:
+        passes += 1
+    else:
+        failures += 1
+    return ok
+
+
+def read_png_rgb(path):
+    """The pixels of an 8-bit RGB, non-interlaced PNG (what the scripted host writes)."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour == 2, "%s is not 8-bit RGB" % path
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows = zlib.decompress(idat), width * 3, []
+    previous = bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = previous[i]
+            c = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return b"".join(rows)
+
+
+def scripted_menu(headless, game, work, name):
+    """The scripted host's shot of the main menu in a copy of the game directory game."""
+    directory = os.path.join(work, name)
+    shutil.copytree(game, directory)
+    result = subprocess.run([headless, "-"], input=b"shot menu.png\nkey esc\nkey y\n", cwd=directory,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError("the scripted host ended with %d: %s" % (result.returncode, result.stdout.decode()))
+    return read_png_rgb(os.path.join(directory, "menu.png"))
+
+
+# The canvas through the 4:3 mapping: the largest 4:3 rectangle centred in the canvas holds the
+# screen, and each screen pixel is read at its middle (integer arithmetic as the host's layout).
+LAYOUT_JS = """
+  const c = document.getElementById('screen'), W = c.width, H = c.height;
+  let w, h;
+  if (W * 3 <= H * 4) { w = W; h = Math.floor(W * 3 / 4); } else { h = H; w = Math.floor(H * 4 / 3); }
+  const x0 = Math.floor((W - w) / 2), y0 = Math.floor((H - h) / 2);
+"""
+SAMPLE_JS = "(() => {" + LAYOUT_JS + """
+  const d = c.getContext('2d').getImageData(0, 0, W, H).data;
+  let out = '';
+  for (let sy = 0; sy < 200; ++sy)
+    for (let sx = 0; sx < 320; ++sx) {
+      const i = ((y0 + Math.floor((sy + 0.5) * h / 200)) * W + x0 + Math.floor((sx + 0.5) * w / 320)) * 4;
+      out += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    }
+  return btoa(out);
+})()"""
+POINT_JS = "((sx, sy) => {" + LAYOUT_JS + """
+  const box = c.getBoundingClientRect();
+  return [box.left + (x0 + (sx + 0.5) * w / 320) * box.width / W, box.top + (y0 + (sy + 0.5) * h / 200) * box.height / H];
+})(%d, %d)"""
+
+
+def canvas_pixels(browser):
+    return base64.b64decode(browser.evaluate(SAMPLE_JS))
+
+
+def differing(a, b):
+    return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+def settle(browser, timeout=5.0):
+    """Waits until the program waits for the player again, with nothing more drawn."""
+    start = browser.evaluate("[Module.page.waits, Module.page.framesDrawn]")
+    deadline, last = time.time() + timeout, None
+    while time.time() < deadline:
+        time.sleep(0.1)
+        now = browser.evaluate("[Module.page.waits, Module.page.framesDrawn, !!Module.page.ended]")
+        if now[2] or (now[0] > start[0] and now == last):
+            return
+        last = now
+
+
+def click_screen(browser, x, y, w, h):
+    """A left click in the middle of a button's rectangle, in screen pixels, on the canvas."""
+    px, py = browser.evaluate(POINT_JS % (x + w // 2, y + h // 2))
+    browser.click(px, py)
+    settle(browser)
+
+
+def wait_run(browser, runs, timeout=10.0):
+    """Waits for run number runs to show its main menu and settle."""
+    ok = browser.wait_for("typeof Module === 'object' && Module.page && Module.page.runs >= %d && Module.page.framesDrawn > 0" % runs, timeout)
+    settle(browser)
+    return ok
+
+
+def download(browser, work, name):
+    """Clicks the page's download link; answers the bytes of the file it saved."""
+    directory = os.path.join(work, name)
+    os.makedirs(directory)
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=directory)
+    box = browser.evaluate("(() => { const b = document.getElementById('download').getBoundingClientRect();"
+                           " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+    browser.click(box[0], box[1])
+    path = os.path.join(directory, "mission.bat")
+    deadline = time.time() + 10
+    while time.time() < deadline and not os.path.exists(path):
+        time.sleep(0.05)
+    return open(path, "rb").read() if os.path.exists(path) else None
+
+
+def again_point(browser):
+    return browser.evaluate("(() => { const b = document.getElementById('again').getBoundingClientRect();"
+                            " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+
+
+def drop_files(browser, files):
+    """Drops files (name -> bytes) on the page as a desktop's file manager would."""
+    items = ",".join("[%r, %r]" % (name, base64.b64encode(data).decode()) for name, data in files.items())
+    browser.evaluate("""(() => {
+      const transfer = new DataTransfer();
+      for (const [name, b64] of [%s])
+        transfer.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name));
+      const stage = document.getElementById('stage');
+      stage.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      stage.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      return true;
+    })()""" % items)
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 64
+    site_dir, headless, source = (os.path.abspath(a) for a in sys.argv[1:4])
+    keep = sys.argv[4] if len(sys.argv) > 4 else None
+    game = os.path.join(source, "data")
+    work = tempfile.mkdtemp(prefix="vortellan-web-test-")
+    site = chromium_page.Site(site_dir)
+    browser = None
+    try:
+        demo_menu = scripted_menu(headless, game, work, "demo")
+        author_game = os.path.join(work, "author_game")
+        os.makedirs(author_game)
+        author_picture = open(os.path.join(source, "tests", "fixtures", "netpbm.pcx"), "rb").read()
+        open(os.path.join(author_game, "MAIN.PCX"), "wb").write(author_picture)
+        for name in os.listdir(game):
+            if name.lower() != "main.pcx" and not name.startswith("."):
+                shutil.copy(os.path.join(game, name), author_game)
+        author_menu = scripted_menu(headless, author_game, work, "author")
+
+        site_bytes = sum(os.path.getsize(os.path.join(site_dir, name)) for name in os.listdir(site_dir))
+        check("the whole site is %d bytes (under 1.5 MB)" % site_bytes, site_bytes < 1_500_000)
+
+        browser = chromium_page.Browser(1280, 1000)
+        browser.navigate(site.url)
+
+        # ---- The main menu ----------------------------------------------------------------
+        if not check("the page starts the program and draws its screen", wait_run(browser, 1)):
+            return 1
+        menu_ms = browser.evaluate("Module.page.lastFrameMs")
+        check("the main menu is visible %.0f ms after the page started loading (under 1000)" % menu_ms,
+              menu_ms < 1000)
+        size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
+        pixels = canvas_pixels(browser)
+        check("the canvas (%dx%d) shows the scripted host's main menu, pixel for pixel (%d differ)"
+              % (size[0], size[1], differing(pixels, demo_menu)), pixels == demo_menu)
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            shot = browser.page_call("Page.captureScreenshot", format="png")["data"]
+            open(os.path.join(keep, "web_page.png"), "wb").write(base64.b64decode(shot))
+            print("page screenshot: %s" % os.path.join(keep, "web_page.png"))
+        check("the host's pointer is hidden over the picture",
+              (browser.click(*browser.evaluate(POINT_JS % (300, 190))) or True) and
+              browser.wait_for("document.getElementById('screen').style.cursor === 'none'", 3))
+        settle(browser)
+
+        # ---- The typical run by mouse -----------------------------------------------------
+        click_screen(browser, 15, 10, 80, 15)   # HISTORICAL MISSION
+        click_screen(browser, 15, 25, 80, 15)   # PEARL HARBOR
+        click_screen(browser, 160, 10, 90, 15)  # UNITED STATES
+        click_screen(browser, 65, 55, 190, 15)  # Defend Ford Island (P-26)
+        click_screen(browser, 65, 175, 90, 15)  # FLY MISSION
+        ended = browser.wait_for("Module.page.ended", 10)
+        check("the typical run ends, reporting %r" % (ended and ended["outcome"]),
+              bool(ended) and ended["outcome"] == "fly world 6: Defend Ford Island (P-26)")
+        saved = download(browser, work, "fly")
+        check("the downloaded mission.bat is the 38 bytes of the fly form (%r)" % saved, saved == FLY_FORM)
+
+        # ---- Play again: Esc then Y -------------------------------------------------------
+        browser.click(*again_point(browser))
+        check("play again starts a fresh PC at the main menu", wait_run(browser, 2) and
+              canvas_pixels(browser) == demo_menu)
+        browser.key("Escape", "Escape", 27)
+        settle(browser)
+        # The key marked Y on a German keyboard sits where the US keyboard has Z: letters follow
+        # the printed key, so this is the program's Y.
+        browser.key("y", "KeyZ", 89, "y")
+        ended = browser.wait_for("Module.page.ended", 10)
+        check("Esc then Y (the QWERTZ key marked Y) reports the quit (%r)" % (ended and ended["outcome"]),
+              bool(ended) and ended["outcome"] == "quit")
+        saved = download(browser, work, "quit")
+        check("the downloaded mission.bat is the 17 bytes of the quit form (%r)" % saved, saved == QUIT_FORM)
+
+        # ---- An author's directory --------------------------------------------------------
+        drop_files(browser, {"MAIN.PCX": author_picture})
+        ok = wait_run(browser, 3)
+        pixels = canvas_pixels(browser) if ok else b""
+        check("an author's directory dropped on the page (MAIN.PCX) is what the menu shows (%d differ)"
+              % differing(pixels, author_menu), ok and pixels == author_menu and author_menu != demo_menu)
+        check("the page names the author's directory",
+              browser.evaluate("document.getElementById('files').textContent") == "your game directory (1 file)")
+
+        # While a program runs, another directory stops it and starts a fresh PC with its files.
+        demo_picture = open(os.path.join(game, "main.pcx"), "rb").read()
+        drop_files(browser, {"main.pcx": demo_picture})
+        check("a directory dropped while the program runs restarts it on those files",
+              wait_run(browser, 4) and canvas_pixels(browser) == demo_menu)
+
+        # A briefing gone from the disk while the program runs (as another program could take
+        # it): the briefing page cannot be read, a run-time error.
+        browser.evaluate("FS.unlink('/game/mission7.txt'), true")
+        click_screen(browser, 15, 10, 80, 15)
+        click_screen(browser, 15, 25, 80, 15)
+        click_screen(browser, 160, 10, 90, 15)
+        click_screen(browser, 65, 55, 190, 15)
+        ended = browser.wait_for("Module.page.ended", 10)
+        check("a run-time error is reported as one (%r)" % ended,
+              bool(ended) and ended["status"] == 2 and "run-time error" in ended["outcome"])
+        check("the page shows the error's one-line report (%r)" % (ended and ended["report"]),
+              bool(ended) and ended["report"] == "Runtime error 2: file not found: mission7.txt")
+
+        # The page's Stop: the program ends as its own quit does.
+        browser.click(*again_point(browser))
+        wait_run(browser, 5)
+        box = browser.evaluate("(() => { const b = document.getElementById('stop').getBoundingClientRect();"
+                               " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+        browser.click(box[0], box[1])
+        ended = browser.wait_for("Module.page.ended", 10)
+        check("Stop ends the program as a quit (%r)" % ended,
+              bool(ended) and ended["outcome"] == "stopped: quit" and ended["bytes"] == len(QUIT_FORM))
+    finally:
+        if browser:
+            if failures:
+                print("\n".join("console: " + line for line in browser.console[-20:]))
+            browser.close()
+        site.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed" % (passes, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
