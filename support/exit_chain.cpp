@@ -1,4 +1,4 @@
-#include "support/exit_chain.h"
+#include "support/exit_chain_list.h"
 
 #include "platform/pc.h"
 

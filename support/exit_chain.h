@@ -3,19 +3,7 @@
 // runtime's previous exit procedure.
 #include <cstdint>
 
-#include "toolkit/object_list.h"
-
 using ExitProcedureRef = void (*)();
-
-class ExitProcNode : public ScreenObject {
- public:
-  explicit ExitProcNode(ExitProcedureRef proc) : Proc(proc) {}
-  // Destroying the node runs its procedure.
-  ~ExitProcNode() override;
-  ExitProcedureRef Proc;
-};
-
-extern ObjectList ExitChain;
 
 // Module initialisation: remembers the runtime's exit procedure and installs the chain's own.
 void InitExitChain();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "support/exit_chain.h"
+#include "support/exit_chain_list.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "graphics/screen_pages.h"
 #include "platform/machine.h"
-#include "support/exit_chain.h"
+#include "support/exit_chain_list.h"
 #include "tests/support/toolkit_fixture.h"
 #include "toolkit/interface_colours.h"
 
