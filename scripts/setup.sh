@@ -30,6 +30,8 @@ VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
 VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool)
 # Fuzzing (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
 VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The window host's settings file; the install, the package and the desktop files' checks.
+VORTELLAN_BUILD_PACKAGES+=(libinih-dev)
 
 vortellan_configure() {  # build-dir [cmake options...]
   local dir="$1"; shift

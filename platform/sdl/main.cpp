@@ -1,6 +1,7 @@
 // vortellan [OPTIONS] [GAME_DIR]: the program in a desktop window, in the game directory.
 #include <SDL.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/end_report.h"
 #include "platform/machine.h"
 #include "platform/sdl/display_open.h"
+#include "platform/sdl/settings.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 #include "platform/sdl/window_options.h"
@@ -29,10 +31,9 @@ int main(int argc, char** argv) {
   // Every mistake on the command line is reported before a window opens.
   window_host::WindowOptions options;
   if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr)) return *status;
-  window_host::WindowStart start;
-  start.fullscreen = options.fullscreen.value_or(false);
-  if (options.scale) start.size = window_host::Point{320 * *options.scale, 240 * *options.scale};
-  start.scaling = options.scaling.value_or(window_host::Scaling::Sharp);
+  const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
+  const window_host::Settings settings = window_host::ReadSettings(settingsPath, std::cerr);
+  const window_host::WindowStart start = window_host::StartFrom(options, settings);
 
   // The host answers SIGINT and SIGTERM itself, with the exit status of each.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
       // The quit the host started ended with 0 unless writing the hand-off file failed, whose
       // run-time error number stands.
       if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
+      // A settings file that cannot be kept costs the next start its window, nothing more.
+      if (!settingsPath.empty() &&
+          !window_host::WriteSettings(settingsPath, window_host::KeepPlace(settings, host.Place()), error))
+        std::cerr << "vortellan: cannot keep the settings in " << settingsPath.string() << ": " << error << "\n";
     }
   }
   SDL_Quit();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "frontend/hand_off.h"
 #include "platform/keyboard_hardware.h"
@@ -55,14 +56,20 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
     const int scale = InitialScale(usable.w, usable.h);
     size = {320 * scale, 240 * scale};
   }
-  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow("VORTELLAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(size.x, 320),
-                             std::max(size.y, 240), flags);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+  // The last place counts only while a display still shows it (a screen may have gone since).
+  for (int i = 0; start.position && i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    const SDL_Point corner{start.position->x, start.position->y};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) at = *start.position;
+  }
+  window_ = SDL_CreateWindow("VORTELLAN", at.x, at.y, std::max(size.x, 320), std::max(size.y, 240), flags);
   if (!window_) {
     error = SDL_GetError();
     return false;
   }
+  if (start.fullscreen) fullScreen_.Set(window_, true);
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -306,6 +313,7 @@ void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
     redraw_ = dirty_ = true;
   } else {
     // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
+    endPlace_ = Place();
     SDL_HideWindow(window_);
   }
 }
@@ -363,9 +371,23 @@ void WindowHost::Render() {
   SDL_RenderPresent(renderer_);
 }
 
+WindowPlace WindowHost::Place() const {
+  if (endPlace_) return *endPlace_;
+  WindowPlace place;
+  place.fullscreen = fullScreen_.On(window_);
+  place.size = fullScreen_.WindowedSize(window_);
+  // Wayland keeps a window's place from the program; what SDL reports there means nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) && !place.fullscreen && driver && std::string_view(driver) != "wayland") {
+    Point at;
+    SDL_GetWindowPosition(window_, &at.x, &at.y);
+    place.position = at;
+  }
+  return place;
+}
+
 void WindowHost::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  fullScreen_.Set(window_, !fullScreen_.On(window_));
   redraw_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/present.h"
 #include "platform/sdl/change_watch.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/held_keys.h"
 #include "platform/sdl/mouse_feed.h"
 #include "platform/sdl/picture_layout.h"
@@ -58,6 +59,9 @@ class WindowHost : public pc::Host {
   StopRequest Stopped() const { return stopped_; }
   int StopStatus() const;
 
+  // The window's state at the end of the program (or now, before then), to be kept.
+  WindowPlace Place() const;
+
   // What tests and benchmarks look at.
   uint64_t FramesPresented() const { return framesPresented_; }
   const pc::Frame& LastFrame() const { return *frame_; }
@@ -85,6 +89,8 @@ class WindowHost : public pc::Host {
   void SaveScreenshot(pc::Machine& machine);
 
   WindowStart start_;
+  FullScreen fullScreen_;
+  std::optional<WindowPlace> endPlace_;  // taken as the window goes away
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screen_ = nullptr;  // 320 x 200, the frame as composed

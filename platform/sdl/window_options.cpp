@@ -1,5 +1,6 @@
 #include "platform/sdl/window_options.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/command_line.h"
@@ -46,6 +47,32 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
     options.gameDirectory = operands[0];
   }
   return std::nullopt;
+}
+
+WindowStart StartFrom(const WindowOptions& options, const Settings& settings) {
+  WindowStart start;
+  start.fullscreen = options.fullscreen.value_or(settings.fullscreen.value_or(false));
+  start.scaling = options.scaling.value_or(settings.scaling.value_or(Scaling::Sharp));
+  if (options.scale) {
+    start.size = Point{320 * *options.scale, 240 * *options.scale};
+  } else if (settings.windowWidth && settings.windowHeight) {
+    start.size = Point{*settings.windowWidth, *settings.windowHeight};
+    if (settings.windowX && settings.windowY) start.position = Point{*settings.windowX, *settings.windowY};
+  }
+  start.gamepad = settings.gamepad.value_or(true);
+  return start;
+}
+
+Settings KeepPlace(Settings settings, const WindowPlace& place) {
+  settings.fullscreen = place.fullscreen;
+  settings.windowWidth = std::clamp(place.size.x, kMinWindowWidth, kMaxWindowSide);
+  settings.windowHeight = std::clamp(place.size.y, kMinWindowHeight, kMaxWindowSide);
+  settings.windowX = settings.windowY = std::nullopt;
+  if (place.position) {
+    settings.windowX = place.position->x;
+    settings.windowY = place.position->y;
+  }
+  return settings;
 }
 
 }  // namespace window_host

@@ -1,6 +1,7 @@
 # Sourced by the window tests, after they define fail() and set work, source_dir and program.
 #
-# start NAME: copies the demo game directory to $work/NAME, runs the program there and waits up
+# start NAME: copies the demo game directory to $work/NAME, runs the program there (with the
+# words of the array program_args, when a script sets it) and waits up
 # to 30 s for its window (a sanitizer build on a loaded machine is slow to open it); sets game,
 # game_pid and wid. A script may define prepare_game, called with the fresh directory before the
 # program starts (it may export what the program should see). A heavily loaded X server now
@@ -22,7 +23,7 @@ launch_game() {
   rm -rf "$game"
   cp -r "$source_dir/data" "$game"
   if declare -F prepare_game >/dev/null; then prepare_game "$game"; fi
-  (cd "$game" && exec "$program" >"$game.stdout" 2>"$game.stderr") &
+  (cd "$game" && exec "$program" "${program_args[@]}" >"$game.stdout" 2>"$game.stderr") &
   game_pid=$!
   wid=
   for _ in $(seq 600); do
@@ -56,6 +57,7 @@ settle() {
 # and the X server; a private Xvfb on which SDL draws without a GPU. Exits 77 (skip) when no X
 # server can be started here.
 window_test_setup() {
+  program_args=()
   work=$(mktemp -d "${TMPDIR:-/tmp}/vortellan-$1-XXXXXX")
   xvfb_pid=
   game_pid=

@@ -1,7 +1,7 @@
 # Sourced by the scripts that need an X server: start_xvfb DIR starts a private Xvfb whose
 # display number the server chooses itself, so parallel runs never meet. It sets xvfb_pid and
 # exports DISPLAY; when no server can be started it returns 1 with the server's last words in
-# xvfb_error. The caller stops the server (kill "$xvfb_pid") when it is done.
+# xvfb_error. It also points XDG_CONFIG_HOME and XDG_DATA_HOME into DIR. The caller stops the server (kill "$xvfb_pid") when it is done.
 start_xvfb() {
   local dir=$1
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
@@ -17,4 +17,7 @@ start_xvfb() {
   fi
   export DISPLAY=":$(head -n 1 "$dir/display")"
   unset WAYLAND_DISPLAY
+  # A desktop of its own goes with the server: the window host's settings and per-user copies
+  # stay in DIR, so one run's window size never reaches another's and the real home is untouched.
+  export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/share"
 }

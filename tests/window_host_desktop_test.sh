@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The window host as a desktop program, on Xvfb: the settings file (full screen from it, a bad
+# line reported by number, the window's size kept from one run to the next).
+#   bash tests/window_host_desktop_test.sh BUILD_DIR SOURCE_DIR
+# Exit 77 (skipped) only when no X server can be started here.
+set -u
+
+build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+program="$build/vortellan"
+failures=0
+passes=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; passes=$((passes + 1)); }
+check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed, so no X server can be started"
+  exit 77
+fi
+for tool in xdotool xwd md5sum python3 convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
+done
+[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
+
+source "$source_dir/tests/support/window_game.sh"
+window_test_setup desktop
+conf="$XDG_CONFIG_HOME/vortellan/vortellan.conf"
+
+finish() {  # waits for the end; sets status (124: it did not end)
+  status=124
+  for _ in $(seq 200); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill -KILL "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  else
+    wait "$game_pid"
+    status=$?
+  fi
+  game_pid=
+}
+geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
+close_and_finish() { close_window "$wid"; finish; }
+
+# ---- The settings file ----------------------------------------------------------------------
+
+mkdir -p "$(dirname "$conf")"
+printf 'fullscreen = true\nthis is not a setting\n' >"$conf"
+start full_from_settings
+if [ -n "$wid" ]; then
+  geometry
+  check "fullscreen = true starts full screen (${WIDTH}x${HEIGHT} on 1024x768)" \
+    test "$WIDTH" -eq 1024 -a "$HEIGHT" -eq 768
+  check "the bad line is reported with its number: $(head -c 200 "$game.stderr")" \
+    grep -q "^vortellan: $conf:2: not a setting" "$game.stderr"
+  close_and_finish
+  check "the program ran and closed with 0 (got $status)" test "$status" -eq 0
+  check "the file now says the window ended full screen" grep -qx "fullscreen = true" "$conf"
+  check "the bad line is gone from the kept file" test "$(grep -c "not a setting" "$conf")" -eq 0
+fi
+
+rm -f "$conf"
+start resized
+if [ -n "$wid" ]; then
+  xdotool windowsize "$wid" 700 525
+  settle
+  close_and_finish
+  check "closing keeps the size: $(tr '\n' ' ' <"$conf" 2>/dev/null)" \
+    grep -qx "window_width = 700" "$conf"
+  check "and the height" grep -qx "window_height = 525" "$conf"
+  check "and that it was a window" grep -qx "fullscreen = false" "$conf"
+  start resized_again
+  if [ -n "$wid" ]; then
+    geometry
+    check "the next start opens at 700 x 525 (${WIDTH}x${HEIGHT})" test "$WIDTH" -eq 700 -a "$HEIGHT" -eq 525
+    close_and_finish
+  fi
+fi
+
+# A config directory that cannot be made never stops the game.
+rm -rf "$XDG_CONFIG_HOME"
+echo "a file" >"$XDG_CONFIG_HOME"
+start unwritable_config
+if [ -n "$wid" ]; then
+  close_and_finish
+  check "an unwritable config place still lets the game run and end with 0 (got $status)" test "$status" -eq 0
+  check "and says the settings could not be kept" grep -q "cannot keep the settings" "$game.stderr"
+fi
+rm -f "$XDG_CONFIG_HOME"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
