@@ -1,5 +1,6 @@
 #include "frontend/program_entry.h"
 
+#include "frontend/hand_off.h"
 #include "frontend/main_menu.h"
 #include "graphics/font.h"
 #include "graphics/pcx_loader.h"
@@ -7,10 +8,19 @@
 #include "graphics/scroll_layer.h"
 #include "input/keyboard_handler.h"
 #include "input/mouse_driver.h"
+#include "platform/pc.h"
 #include "support/exit_chain.h"
 #include "toolkit/buttons.h"
 #include "toolkit/interface_colours.h"
 #include "toolkit/window_stack.h"
+
+namespace {
+
+// The host stops the player's game with a Ctrl-Break (the window closed, a stop signal): that is
+// the player's quit, from wherever the program is.
+void QuitOnCtrlBreak() { HandOffQuit(); }
+
+}  // namespace
 
 void ZeroProgramData() {
   ResetExitChainState();
@@ -39,6 +49,7 @@ void InitModules() {
 
 void ProgramEntry() {
   ZeroProgramData();
+  pc::SetIntVec(pc::kCtrlBreakVector, &QuitOnCtrlBreak);
   InitModules();
   StartGraphics(2);
   MainMenu();

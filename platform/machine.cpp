@@ -323,6 +323,11 @@ void CallInterruptHandler(InterruptHandler handler) {
   if (handler) handler();
 }
 
+void RaiseBreak(Machine& machine) {
+  CallInterruptHandler(machine.ivt[kCtrlBreakVector]);
+  Halt(0);
+}
+
 void Int33(MouseRegisters& regs) {
   Machine& m = CurrentMachine();
   m.Poll();

@@ -88,6 +88,10 @@ struct ProgramEnd {
   int exitCode;
 };
 
+// A host stops the player's game the DOS way, with a Ctrl-Break (pc::kCtrlBreakVector): from
+// inside the host's Poll, while the program runs on this machine and has not begun to end.
+[[noreturn]] void RaiseBreak(Machine& machine);
+
 // Run a program entry on the machine to its end (returning from it is a normal end, exit code 0)
 // and answer the exit code.
 int Run(Machine& machine, void (*entry)());

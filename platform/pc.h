@@ -123,6 +123,13 @@ inline void EnableInterrupts() {}
 // Call a handler as the CPU would for an interrupt: flags pushed, far call.
 void CallInterruptHandler(InterruptHandler handler);
 
+// Ctrl-Break: DOS calls the handler in this vector when the user asks the program to stop. A
+// host raises it whenever it stops the player's game (the window closed, a stop signal, the end
+// of a script), always at one of the program's input polls. The handler ends the program; when
+// the vector is empty, or the handler returns, DOS ends the program itself: the exit hook chain
+// runs and the exit code is 0.
+constexpr uint8_t kCtrlBreakVector = 0x23;
+
 // ---- The mouse driver, interrupt 33h ----------------------------------------------------------
 struct MouseRegisters {
   uint16_t AX = 0, BX = 0, CX = 0, DX = 0;

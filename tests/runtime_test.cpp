@@ -1,10 +1,12 @@
-// Program end on the emulated PC: the exit hook chain, exit codes and run-time errors.
+// Program end on the emulated PC: the exit hook chain, exit codes, run-time errors and the
+// Ctrl-Break a host raises.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/support/poll_host.h"
 
 namespace {
 
@@ -53,6 +55,38 @@ TEST(Runtime, AnErrorInsideAnExitProcedureStillLetsTheChainFinish) {
   });
   EXPECT_EQ(code, 101);
   EXPECT_EQ(trace, (std::vector<std::string>{"second"}));
+}
+
+TEST(Runtime, ABreakRunsTheProgramsHandlerAtItsPollOrEndsItAsDosDoes) {
+  struct Case {
+    const char* name;
+    void (*handler)();
+    int code;
+    std::vector<std::string> trace;
+  };
+  const Case cases[] = {
+      {"the program's handler ends it", [] { trace.push_back("handler"); pc::Halt(3); }, 3, {"handler", "first", "second"}},
+      {"a handler that returns", [] { trace.push_back("handler"); }, 0, {"handler", "first", "second"}},
+      {"an empty vector", nullptr, 0, {"first", "second"}},
+  };
+  for (const auto& c : cases) {
+    trace.clear();
+    static void (*handler)();
+    handler = c.handler;
+    PollHost host([](pc::Machine& m) {
+      if (m.polls == 5) pc::RaiseBreak(m);
+    });
+    pc::Machine machine;
+    machine.host = &host;
+    const int code = pc::Run(machine, [] {
+      pc::ExitProc() = &First;
+      pc::SetIntVec(pc::kCtrlBreakVector, handler);
+      for (;;) (void)pc::KeyPressed();
+    });
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(trace, c.trace) << c.name;
+    EXPECT_EQ(machine.polls, 5u) << c.name << ": the break comes at the poll that raised it";
+  }
 }
 
 TEST(Runtime, HeapExhaustionIsRunTimeError203) {

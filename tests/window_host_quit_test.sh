@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window host's ways out from anywhere in the walk: the window closed in every menu and in
-# every kind of dialog, and SIGTERM or SIGINT while a dialog is open. Each must end the program
-# as the quit hand-off does (the exit chain runs, the quit form replaces an earlier mission.bat,
-# the window goes away), with status 0 for the window, 143 for SIGTERM and 130 for SIGINT.
+# every kind of dialog, and SIGTERM, SIGINT or SIGHUP while a screen or a dialog is open. Each
+# must end the program as the quit hand-off does (the exit chain runs, the quit form replaces an earlier mission.bat,
+# the window goes away), with status 0 for the window, 143 for SIGTERM, 130 for SIGINT and 129
+# for SIGHUP (the terminal closed).
 #   bash tests/window_host_quit_test.sh BUILD_DIR SOURCE_DIR
 # Exit 77 (skipped) only when no X server can be started here.
 set -u
@@ -113,7 +114,8 @@ for place in main_menu campaign_menu side_menu mission_list briefing_page encycl
   ends_as_quit "$place" "closing the window" 0
 done
 
-for case in exit_question:TERM:143 encyclopedia_notice:TERM:143 japan_refusal:INT:130 exit_question:INT:130; do
+for case in exit_question:TERM:143 encyclopedia_notice:TERM:143 japan_refusal:INT:130 exit_question:INT:130 \
+  mission_list:HUP:129 main_menu:HUP:129; do
   IFS=: read -r place signal expected <<<"$case"
   start "signal_${signal}_$place" || continue
   go "$place"

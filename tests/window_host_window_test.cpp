@@ -3,6 +3,7 @@
 // watched on the other side, and the rendered window read back.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/present.h"
 #include "platform/sdl/picture_layout.h"
+#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 
 namespace window_host {
@@ -518,6 +520,57 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAsItsQuitDoes) {
     EXPECT_NE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_HIDDEN, 0u);
     EXPECT_TRUE(machine_->errorOutput.empty()) << machine_->errorOutput;
   }
+}
+
+TEST_F(WindowHostTest, AStopSignalEndsTheProgramThroughItsBreakWithTheSignalsStatus) {
+  // The signals go to this test's own process (each test runs in one of its own); the host
+  // watches their pipe from its opening, so it opens again after they are installed.
+  InstallStopSignals();
+  TearDown();
+  SetUp();
+  static bool broke;
+  broke = false;
+  std::thread terminal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(getpid(), SIGHUP);
+  });
+  const int status = pc::Run(*machine_, [] {
+    pc::SetIntVec(pc::kCtrlBreakVector, [] {
+      broke = true;
+      pc::Halt(0);
+    });
+    pc::Int10SetMode(0x13);
+    for (;;) (void)pc::KeyPressed();
+  });
+  terminal.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(broke);
+  EXPECT_EQ(host_->Stopped(), StopRequest::HangUp);
+  EXPECT_EQ(host_->StopStatus(), kStatusHungUp);
+}
+
+TEST_F(WindowHostTest, TheSignalWakePushesAnEventTheMomentItsPipeIsWritten) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const uint32_t type = SDL_RegisterEvents(1);
+  {
+    SignalWake wake;
+    ASSERT_TRUE(wake.Start(fds[0], type));
+    SDL_Event event;
+    EXPECT_EQ(SDL_WaitEventTimeout(&event, 50), 0) << "an event before any signal";
+    std::thread handler([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      (void)!write(fds[1], "x", 1);
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(SDL_WaitEventTimeout(&event, 5000), 1);
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    handler.join();
+    EXPECT_EQ(event.type, type);
+    EXPECT_LT(waited, std::chrono::milliseconds(20 + kIdleWaitMs / 2));
+  }
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <string_view>
 
-#include "frontend/hand_off.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/png_writer.h"
 #include "platform/sdl/key_translation.h"
@@ -86,6 +85,8 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   // Key events carry everything the PC keyboard needs; composed text is not wanted.
   SDL_StopTextInput();
+  signalEvent_ = SDL_RegisterEvents(1);
+  if (signalEvent_ != static_cast<uint32_t>(-1)) signalWake_.Start(StopSignalFd(), signalEvent_);
   return true;
 }
 
@@ -97,6 +98,8 @@ int WindowHost::StopStatus() const {
       return kStatusInterrupted;
     case StopRequest::Terminate:
       return kStatusTerminated;
+    case StopRequest::HangUp:
+      return kStatusHungUp;
     case StopRequest::None:
       break;
   }
@@ -168,12 +171,11 @@ void WindowHost::TakeStop(pc::Machine& machine) {
     const int signal = PendingStopSignal();
     if (signal == SIGINT) requested_ = StopRequest::Interrupt;
     if (signal == SIGTERM) requested_ = StopRequest::Terminate;
+    if (signal == SIGHUP) requested_ = StopRequest::HangUp;
   }
   if (requested_ == StopRequest::None || machine.ended) return;
   stopped_ = requested_;
-  // The quit writes the hand-off file's quit form, so that an outer batch loop does not start
-  // a mission left from an earlier run, restores text mode and runs the exit chain.
-  HandOffQuit();
+  pc::RaiseBreak(machine);
 }
 
 // ---- Events ---------------------------------------------------------------------------------

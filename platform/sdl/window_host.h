@@ -18,6 +18,7 @@
 #include "platform/sdl/held_keys.h"
 #include "platform/sdl/mouse_feed.h"
 #include "platform/sdl/picture_layout.h"
+#include "platform/sdl/signal_wake.h"
 #include "platform/sdl/window_options.h"
 
 namespace window_host {
@@ -30,15 +31,17 @@ constexpr int kMaxFramesPerSecond = 70;
 // Polls in a row in which nothing moved, after which the program is taken to be waiting for
 // the player: its menu loops poll a few times a pass, drawing code polls between changes.
 constexpr int kIdlePolls = 32;
-// The longest single sleep: a stop signal waits at most this long to be seen.
+// The longest single sleep before the program gets another pass, in case it was not waiting
+// after all. Input and stop signals end the sleep at once.
 constexpr int kIdleWaitMs = 100;
 
 // Exit statuses for the ways out the desktop adds.
 constexpr int kStatusWindowClosed = 0;
 constexpr int kStatusInterrupted = 130;  // 128 + SIGINT, as a shell reports it
 constexpr int kStatusTerminated = 143;   // 128 + SIGTERM
+constexpr int kStatusHungUp = 129;       // 128 + SIGHUP: the terminal was closed
 
-enum class StopRequest { None, WindowClosed, Interrupt, Terminate };
+enum class StopRequest { None, WindowClosed, Interrupt, Terminate, HangUp };
 
 class WindowHost : public pc::Host {
  public:
@@ -78,7 +81,7 @@ class WindowHost : public pc::Host {
   bool ReleaseEverything(pc::Machine& machine);
   void PointerAt(int wx, int wy);
   void ShowHostPointer(int wx, int wy);
-  // Ends the program as its quit does once a stop has been asked for.
+  // Once a stop has been asked for, raises the program's Ctrl-Break, which ends it.
   void TakeStop(pc::Machine& machine);
   // Sleeps in the event wait until the player does something.
   void WaitForPlayer(pc::Machine& machine);
@@ -111,6 +114,9 @@ class WindowHost : public pc::Host {
   Clock::time_point nextPump_{};
   uint64_t framesPresented_ = 0;
   int idlePolls_ = 0;
+
+  SignalWake signalWake_;
+  uint32_t signalEvent_ = 0;  // what the wake pushes; it only ends the wait
 
   bool inPoll_ = false;
   StopRequest requested_ = StopRequest::None;
