@@ -91,5 +91,44 @@ if [ -n "$wid" ]; then
 fi
 rm -f "$XDG_CONFIG_HOME"
 
+# ---- Game directories ---------------------------------------------------------------------
+
+# Started with no GAME_DIR from a directory with no game in it, as a desktop entry starts it:
+# the demo is played in the per-user copy, and nothing is written where it was started.
+empty_start() { find "$1" -mindepth 1 -delete; }
+prepare_game=empty_start
+prepare_game() { "$prepare_game" "$1"; }
+copy="$XDG_DATA_HOME/vortellan/demo"
+start from_nowhere
+if [ -n "$wid" ]; then
+  check "it says it plays the per-user copy: $(head -c 200 "$game.stderr")" \
+    grep -qx "vortellan: playing the demo in $copy" "$game.stderr"
+  check "the copy holds the demo" cmp -s "$copy/main.pcx" "$source_dir/data/main.pcx"
+  xdotool key Escape
+  settle
+  xdotool key y
+  finish
+  check "Esc then Y ends it with 0 (got $status)" test "$status" -eq 0
+  check "mission.bat lands in the copy" test -f "$copy/mission.bat"
+  check "nothing is written where it was started: $(ls -A "$game")" test -z "$(ls -A "$game")"
+fi
+
+# A named directory without main.pcx: one line, and the program runs as designed, on black.
+mkdir -p "$work/no_pictures"
+program_args=("$work/no_pictures")
+start named_without_pictures
+program_args=()
+if [ -n "$wid" ]; then
+  check "one line names the directory: $(head -c 300 "$game.stderr")" \
+    grep -qx "vortellan: no main.pcx in $work/no_pictures: the screen will stay black; start VORTELLAN in a game directory or name one" "$game.stderr"
+  xdotool key Escape
+  settle
+  xdotool key y
+  finish
+  check "the program runs and quits with 0 (got $status)" test "$status" -eq 0
+  check "its mission.bat is in the named directory" test -f "$work/no_pictures/mission.bat"
+fi
+prepare_game=true
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

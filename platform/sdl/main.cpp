@@ -8,7 +8,9 @@
 
 #include "frontend/program_entry.h"
 #include "platform/end_report.h"
+#include "platform/game_directory.h"
 #include "platform/machine.h"
+#include "platform/user_dirs.h"
 #include "platform/sdl/display_open.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/stop_signals.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
   const window_host::Settings settings = window_host::ReadSettings(settingsPath, std::cerr);
   const window_host::WindowStart start = window_host::StartFrom(options, settings);
+  const std::filesystem::path gameDirectory =
+      pc::ChooseGameDirectory(options.gameDirectory, ".", pc::DemoPlaces(), pc::UserDataHome(), std::cerr);
 
   // The host answers SIGINT and SIGTERM itself, with the exit status of each.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
     } else {
       pc::MachineOptions machineOptions;
       machineOptions.mouse = options.mouse;
-      if (options.gameDirectory) machineOptions.directory = *options.gameDirectory;
+      machineOptions.directory = gameDirectory;
       auto machine = std::make_unique<pc::Machine>(machineOptions);
       machine->host = &host;
       status = pc::Run(*machine, &ProgramEntry);

@@ -1,0 +1,42 @@
+#pragma once
+// Which directory the program plays in. A game directory holds the pictures and briefings the
+// program reads and receives the mission.bat it writes. Installed data is read-only, so the
+// window host started outside any game directory (as a desktop entry starts it) plays a
+// per-user copy of the installed demo. The scripted host never chooses: it runs where it is told.
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// Whether dir holds main.pcx, in any letter case, as DOS would find it.
+bool HasMainPicture(const std::filesystem::path& dir);
+
+// The one line said before the window opens when the game directory has no start picture.
+std::string NoMainPictureLine(const std::filesystem::path& dir);
+
+// Where an installed demo game directory may be: beside the program's own installed place
+// (BINDIR/../share/vortellan/demo), then the source tree it was built from.
+std::vector<std::filesystem::path> DemoPlaces();
+
+// Makes or brings up to date the per-user copy of the demo: every file of installed that the
+// copy lacks or has older is copied, writable, with the installed file's time. The player's
+// own files there (mission.bat, screenshots) stay.
+bool RefreshDemoCopy(const std::filesystem::path& installed, const std::filesystem::path& copy, std::string& error);
+
+// The window host's game directory: the one named on the command line; else the current
+// directory when it is a game directory; else the per-user copy of the first demo found
+// under dataHome/vortellan/demo; else the current directory after all. What the player should
+// know (a missing start picture, the copy played) goes to diagnostics as lines.
+std::filesystem::path ChooseGameDirectory(const std::optional<std::filesystem::path>& named,
+                                          const std::filesystem::path& current,
+                                          const std::vector<std::filesystem::path>& demos,
+                                          const std::filesystem::path& dataHome, std::ostream& diagnostics);
+
+// Where the screenshot key saves: the game directory when it can be written, else
+// dataHome/vortellan/screenshots (made when missing).
+std::filesystem::path ScreenshotDirectory(const std::filesystem::path& gameDir, const std::filesystem::path& dataHome);
+
+}  // namespace pc

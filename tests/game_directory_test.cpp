@@ -1,0 +1,123 @@
+// The window host's choice of game directory: a named one, the current one, the per-user copy
+// of the installed demo and how it is kept up to date, and where screenshots go.
+#include "platform/game_directory.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vortellan-gamedir-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    fs::create_directories(root_ / "installed");
+    fs::create_directories(root_ / "here");
+    Write("installed/MAIN.PCX", "picture");
+    Write("installed/mission7.txt", "briefing");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
+  std::string Read(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  fs::path Choose(std::optional<fs::path> named, std::ostringstream& said) {
+    return ChooseGameDirectory(named, root_ / "here", {root_ / "nowhere", root_ / "installed"}, root_ / "share", said);
+  }
+  fs::path root_;
+};
+
+TEST_F(GameDirectoryTest, TheStartPictureIsFoundInAnyLetterCase) {
+  EXPECT_TRUE(HasMainPicture(root_ / "installed"));
+  EXPECT_FALSE(HasMainPicture(root_ / "here"));
+  fs::create_directories(root_ / "here" / "main.pcx");  // a directory of that name is no picture
+  EXPECT_FALSE(HasMainPicture(root_ / "here"));
+  Write("here/Main.Pcx", "");
+  EXPECT_TRUE(HasMainPicture(root_ / "here"));
+  EXPECT_FALSE(HasMainPicture(root_ / "nowhere"));
+}
+
+TEST_F(GameDirectoryTest, ANamedDirectoryIsPlayedAsItIsWithOneLineWhenItHasNoStartPicture) {
+  std::ostringstream said;
+  EXPECT_EQ(Choose(root_ / "here", said), root_ / "here");
+  EXPECT_EQ(said.str(), "vortellan: no main.pcx in " + (root_ / "here").string() +
+                            ": the screen will stay black; start VORTELLAN in a game directory or name one\n");
+  std::ostringstream quiet;
+  EXPECT_EQ(Choose(root_ / "installed", quiet), root_ / "installed");
+  EXPECT_EQ(quiet.str(), "");
+  EXPECT_FALSE(fs::exists(root_ / "share"));
+}
+
+TEST_F(GameDirectoryTest, TheCurrentGameDirectoryIsPlayedWhereItIs) {
+  Write("here/main.pcx", "mine");
+  std::ostringstream said;
+  EXPECT_EQ(Choose(std::nullopt, said), root_ / "here");
+  EXPECT_EQ(said.str(), "");
+  EXPECT_FALSE(fs::exists(root_ / "share"));
+}
+
+TEST_F(GameDirectoryTest, OutsideAGameDirectoryTheDemoIsPlayedInAPerUserCopyKeptUpToDate) {
+  std::ostringstream said;
+  const fs::path copy = root_ / "share" / "vortellan" / "demo";
+  EXPECT_EQ(Choose(std::nullopt, said), copy);
+  EXPECT_EQ(said.str(), "vortellan: playing the demo in " + copy.string() + "\n");
+  EXPECT_EQ(Read(copy / "MAIN.PCX"), "picture");
+  EXPECT_EQ(Read(copy / "mission7.txt"), "briefing");
+  EXPECT_TRUE(fs::is_empty(root_ / "here"));
+
+  // The player's files stay; an installed file made newer replaces its copy, an older copy
+  // that is not behind stays as the player left it.
+  std::ofstream(copy / "mission.bat") << "@echo off\r\nexit\r\n";
+  std::ofstream(copy / "mission7.txt") << "edited";
+  fs::last_write_time(copy / "mission7.txt", fs::last_write_time(root_ / "installed" / "mission7.txt"));
+  Write("installed/MAIN.PCX", "new picture");
+  fs::last_write_time(root_ / "installed" / "MAIN.PCX",
+                      fs::last_write_time(copy / "MAIN.PCX") + std::chrono::seconds(10));
+  fs::permissions(copy / "MAIN.PCX", fs::perms::owner_read);  // as an installed file's copy may be
+  std::ostringstream again;
+  EXPECT_EQ(Choose(std::nullopt, again), copy);
+  EXPECT_EQ(Read(copy / "MAIN.PCX"), "new picture");
+  EXPECT_EQ(Read(copy / "mission7.txt"), "edited");
+  EXPECT_TRUE(fs::exists(copy / "mission.bat"));
+  EXPECT_TRUE(fs::is_empty(root_ / "here"));
+}
+
+TEST_F(GameDirectoryTest, WithNoDemoOrNoPlaceForTheCopyTheCurrentDirectoryIsPlayedWithTheWarning) {
+  std::ostringstream said;
+  EXPECT_EQ(ChooseGameDirectory(std::nullopt, root_ / "here", {root_ / "nowhere"}, root_ / "share", said),
+            root_ / "here");
+  EXPECT_NE(said.str().find("no main.pcx in"), std::string::npos) << said.str();
+  Write("share", "a file where the directory should be");
+  std::ostringstream blocked;
+  EXPECT_EQ(Choose(std::nullopt, blocked), root_ / "here");
+  EXPECT_NE(blocked.str().find("cannot copy the demo to"), std::string::npos) << blocked.str();
+  EXPECT_NE(blocked.str().find("no main.pcx in"), std::string::npos) << blocked.str();
+}
+
+TEST_F(GameDirectoryTest, ScreenshotsGoToTheGameDirectoryWhenItCanBeWrittenElseToTheDataHome) {
+  EXPECT_EQ(ScreenshotDirectory(root_ / "here", root_ / "share"), root_ / "here");
+  const fs::path shots = root_ / "share" / "vortellan" / "screenshots";
+  EXPECT_EQ(ScreenshotDirectory(root_ / "gone", root_ / "share"), shots);
+  EXPECT_TRUE(fs::is_directory(shots));
+}
+
+TEST(DemoPlaces, TheInstalledPlaceComesFirstThenTheSourceTree) {
+  const std::vector<fs::path> places = DemoPlaces();
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0].filename(), "demo");
+  EXPECT_EQ(places[0].parent_path().filename(), "vortellan");
+  EXPECT_EQ(places[1], fs::path(VORTELLAN_SOURCE_DIR) / "data");
+}
+
+}  // namespace
+}  // namespace pc
