@@ -117,7 +117,7 @@ void SideMenu() {
   HideMouse();
   // The whole screen is saved, so leaving puts the main picture and its menus back.
   OpenWindow(0, 0, 320, 200, true);
-  LoadPcx("pearl.pcx");
+  LoadPcx(kPearlPicture);
   ApplyPalette(PicturePalette);
   OpenWindow(60, 5, 200, 25, true);
   SideGroup.Init();

@@ -15,6 +15,9 @@ struct MissionRow {
 };
 extern const MissionRow MissionTable[8];
 
+// The picture behind the side menu, the mission lists and the briefings.
+constexpr const char* kPearlPicture = "pearl.pcx";
+
 void CampaignMenu();
 void SideMenu();
 void MissionMenuJapan();

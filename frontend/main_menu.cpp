@@ -28,7 +28,7 @@ constexpr char kEsc = 27;
 // already in its own colours.
 void StartScreen() {
   SelectPage(2);
-  LoadPcx("main.pcx");
+  LoadPcx(kMainPicture);
   WritePalette(PicturePalette);
   pc::Move(PicturePalette, MainPalette, sizeof MainPalette);
   Backdrop = new BackdropLayer(50, 0);

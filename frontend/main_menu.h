@@ -4,6 +4,9 @@
 
 class BackdropLayer;
 
+// The picture behind the main and campaign menus.
+constexpr const char* kMainPicture = "main.pcx";
+
 extern uint8_t MainPalette[768];
 extern BackdropLayer* Backdrop;
 

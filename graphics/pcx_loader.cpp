@@ -11,21 +11,23 @@ uint8_t* ReadBuffer;
 uint16_t ChunkBytes;
 uint16_t OutputPosition;
 uint8_t PendingRun;
+uint32_t DroppedPixels;
 
 void ResetPcxLoaderState() {
   ReadBuffer = nullptr;
   ChunkBytes = 0;
   OutputPosition = 0;
   PendingRun = 0;
+  DroppedPixels = 0;
 }
 
 namespace {
 
-// The palette marker and the 256-colour palette sit at the very end of the file.
-constexpr int32_t kHeaderBytes = 128;
-constexpr int32_t kPaletteTail = 1 + kPaletteBytes;
-constexpr uint8_t kPaletteMarker = 12;
-constexpr uint8_t kFirstVersion = 5;
+constexpr int32_t kHeaderBytes = kPcxHeaderBytes;
+constexpr int32_t kPaletteTail = kPcxPaletteTail;
+constexpr uint8_t kPaletteMarker = kPcxPaletteMarker;
+constexpr uint8_t kFirstVersion = kPcxFirstVersion;
+static_assert(kPcxPaletteTail == 1 + kPaletteBytes);
 constexpr uint8_t kCountBits = 0xC0;
 // One input byte never yields more than this many pixels: a run value repeats at most 63 times.
 constexpr uint16_t kMostPixelsPerByte = 63;
@@ -98,11 +100,15 @@ void DecodeTail(const uint8_t* in, size_t count, uint8_t* page, uint16_t& positi
     const uint16_t room = static_cast<uint16_t>(kPageBytes - position);
     if (run > 0) {
       const uint16_t n = run < room ? run : room;
+      DroppedPixels += run - n;
       pc::FillChar(page + position, n, b);
       position = static_cast<uint16_t>(position + n);
       run = 0;
     } else if (b < kCountBits) {
-      if (room > 0) page[position++] = b;
+      if (room > 0)
+        page[position++] = b;
+      else
+        ++DroppedPixels;
     } else {
       run = static_cast<uint8_t>(b - kCountBits);
     }
@@ -165,6 +171,7 @@ int16_t LoadPcx(const CountedString& name) {
   int32_t position = kHeaderBytes;
   PendingRun = 0;
   OutputPosition = 0;
+  DroppedPixels = 0;
   bool atEnd = false;
   do {
     uint16_t got = 0;

@@ -10,15 +10,6 @@ namespace pc {
 
 namespace {
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // A DOS name in the current directory: no drive, no directory part.
 bool PlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -28,6 +19,15 @@ bool PlainName(std::string_view name) {
 }
 
 }  // namespace
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
 
 DosFiles::DosFiles(std::filesystem::path directory) : directory_(std::move(directory)), open_(kMaxHandles) {}
 
@@ -41,7 +41,7 @@ std::filesystem::path DosFiles::Resolve(std::string_view name) const {
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec))) return exact;
   for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
-    if (SameLetters(entry.path().filename().string(), name)) return entry.path();
+    if (SameDosName(entry.path().filename().string(), name)) return entry.path();
   }
   return exact;
 }

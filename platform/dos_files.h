@@ -11,6 +11,9 @@
 
 namespace pc {
 
+// Two names DOS takes for the same file: equal but for the letter case of A to Z.
+bool SameDosName(std::string_view a, std::string_view b);
+
 class DosFiles {
  public:
   explicit DosFiles(std::filesystem::path directory);

@@ -25,9 +25,9 @@ constexpr uint8_t kLoadColours[8] = {0, 23, 31, 8, 15, 8, 9, 28};
 
 int Distance(uint8_t a, uint8_t b) { return a > b ? a - b : b - a; }
 
-// The largest of the three component differences: the smallest tolerance at which the entry
-// passes WithinTolerance.
-int Difference(const uint8_t* entry, const uint8_t* target) {
+}  // namespace
+
+int ColourDifference(const uint8_t* entry, const uint8_t* target) {
   int d = Distance(entry[0], target[0]);
   const int g = Distance(entry[1], target[1]);
   const int b = Distance(entry[2], target[2]);
@@ -35,8 +35,6 @@ int Difference(const uint8_t* entry, const uint8_t* target) {
   if (b > d) d = b;
   return d;
 }
-
-}  // namespace
 
 bool WithinTolerance(const uint8_t* entry, const uint8_t* target, int16_t tolerance) {
   return Distance(entry[0], target[0]) <= tolerance && Distance(entry[1], target[1]) <= tolerance &&
@@ -64,7 +62,7 @@ bool NearestEntry(const uint8_t* palette, const uint8_t* target, uint8_t& index)
   int bestIndex = 0;
   // Strictly smaller only, so that among equals the lowest index stays.
   for (int k = 0; k < 256 && best > 0; ++k) {
-    const int d = Difference(palette + 3 * k, target);
+    const int d = ColourDifference(palette + 3 * k, target);
     if (d < best) {
       best = d;
       bestIndex = k;
@@ -75,7 +73,7 @@ bool NearestEntry(const uint8_t* palette, const uint8_t* target, uint8_t& index)
     return true;
   }
   // The scan gives up on the tolerance at which it tests entry 0 alone.
-  if (Difference(palette, target) == kMatchGiveUp) {
+  if (ColourDifference(palette, target) == kMatchGiveUp) {
     index = 0;
     return true;
   }

@@ -12,6 +12,9 @@ extern const uint8_t ColourScheme[24];
 extern uint8_t TargetScheme[24];
 
 bool WithinTolerance(const uint8_t* entry, const uint8_t* target, int16_t tolerance);
+// The largest of the three component differences: the smallest tolerance at which the entry
+// passes WithinTolerance, and what the match ranks entries by.
+int ColourDifference(const uint8_t* entry, const uint8_t* target);
 
 // The tolerance at which the search for a slot's colour gives up.
 constexpr int16_t kMatchGiveUp = 50;

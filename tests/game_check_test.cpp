@@ -1,0 +1,275 @@
+// vortellan-check on game directories that hold one fault each: every fault is found in the
+// right file, at the right line and column, with the right severity, and the demo directory
+// has nothing but notes. --fix makes only the mechanical repairs, and a second run changes
+// nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/check/checker.h"
+#include "tools/check/findings.h"
+#include "tools/pcx_encoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using check::Finding;
+using check::Findings;
+using check::Severity;
+using Bytes = std::vector<uint8_t>;
+
+const fs::path kData = fs::path(VORTELLAN_SOURCE_DIR) / "data";
+
+class GameCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vortellan-check-test-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    for (const auto& entry : fs::directory_iterator(kData))
+      if (entry.path().filename().string()[0] != '.') fs::copy(entry.path(), dir_ / entry.path().filename());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    fs::remove(dir_ / name);
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  void Write(const std::string& name, const Bytes& bytes) { Write(name, std::string(bytes.begin(), bytes.end())); }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  Findings Check(bool fix = false) {
+    Findings f;
+    check::CheckGameDirectory(dir_, fix, f);
+    return f;
+  }
+  // The findings about one file that are not notes.
+  static std::vector<Finding> Problems(const Findings& all, const std::string& name) {
+    std::vector<Finding> out;
+    for (const Finding& f : all.Items())
+      if (f.Level != Severity::Note && fs::path(f.File).filename() == name) out.push_back(f);
+    return out;
+  }
+  static std::string Describe(const Findings& all) {
+    std::string s;
+    for (const Finding& f : all.Items()) s += check::FormatText(f) + "\n";
+    return s;
+  }
+  const fs::path& Dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+// A full-screen picture whose palette holds the interface colours exactly, as the demo's do.
+Bytes Picture(int width = 320, int height = 200) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(16 + (i / 7) % 200);
+  std::ifstream in(kData / "main.pcx", std::ios::binary);
+  const Bytes demo{std::istreambuf_iterator<char>(in), {}};
+  return pcx::Encode(pixels.data(), width, height, demo.data() + demo.size() - 768);
+}
+
+TEST_F(GameCheckTest, TheDemoDirectoryHasNoErrorsAndNoWarnings) {
+  const Findings f = Check();
+  EXPECT_EQ(f.Count(Severity::Error), 0) << Describe(f);
+  EXPECT_EQ(f.Count(Severity::Warning), 0) << Describe(f);
+  // The eight interface colours, matched over each picture.
+  EXPECT_EQ(f.Count(Severity::Note), 16) << Describe(f);
+  EXPECT_EQ(check::ExitStatus(f, true), 0);
+}
+
+struct Case {
+  const char* What;
+  const char* File;
+  std::string Bytes;
+  int Line, Column;
+  Severity Level;
+  const char* Says;
+};
+
+std::string Lines(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += "LINE " + std::to_string(i) + "\r\n";
+  return s;
+}
+std::string Str(const Bytes& b) { return {b.begin(), b.end()}; }
+
+TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
+  const std::string wide(74, 'A');  // 74 x 4 = 296 pixels; three I of 2 make 302
+  const Case cases[] = {
+      {"bare LF", "mission1.txt", "ONE\r\nTWO\nTHREE\r\n", 2, 4, Severity::Error, "these lines join into one"},
+      {"too wide for the margin", "mission2.txt", "OK\r\n" + wide + "III\r\n", 2, 77, Severity::Warning,
+       "302 pixels wide, more than the 300"},
+      {"clipped at the edge", "mission2.txt", std::string(80, 'A') + "\r\n", 1, 78, Severity::Error,
+       "cuts the text from here (column 78)"},
+      {"over the buttons", "mission3.txt", Lines(25), 24, 1, Severity::Error,
+       "lines 24 to 25 are drawn over FLY MISSION and CANCEL"},
+      {"never shown", "mission3.txt", Lines(30), 24, 1, Severity::Error, "lines 29 to 30 are never shown"},
+      {"UTF-8 quote", "mission4.txt", "SAY \xE2\x80\x9CHI\xE2\x80\x9D\r\n", 1, 5, Severity::Warning,
+       "U+201C LEFT DOUBLE QUOTATION MARK"},
+      {"accent", "mission4.txt", "CAF\xC3\x89\r\n", 1, 4, Severity::Warning, "write 'E' instead"},
+      {"no glyph", "mission6.txt", "A{B\r\n", 1, 2, Severity::Warning, "'{' has no glyph"},
+      {"byte that is no UTF-8", "mission6.txt", "A\xE9\r\n", 1, 2, Severity::Warning, "byte E9 (not UTF-8"},
+      {"tab", "mission7.txt", "A\tB\r\n", 1, 2, Severity::Warning, "a tab is drawn as the font's circle"},
+      {"Ctrl-Z", "mission8.txt", "A\r\n\x1A" "B\r\n", 2, 1, Severity::Warning, "the 3 bytes after it are never shown"},
+      {"over 255", "mission9.txt", std::string(260, '.') + "\r\n", 1, 256, Severity::Error,
+       "260 characters long: the program reads the first 255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    Write(c.File, c.Bytes);
+    const Findings all = Check();
+    const std::vector<Finding> found = Problems(all, c.File);
+    bool seen = false;
+    for (const Finding& f : found)
+      seen = seen || (f.Line == c.Line && f.Column == c.Column && f.Level == c.Level &&
+                      (f.Message + "; " + f.Hint).find(c.Says) != std::string::npos);
+    EXPECT_TRUE(seen) << Describe(all);
+    TearDown();
+  }
+}
+
+TEST_F(GameCheckTest, TheLastLinesThatFitAndTheWidestLineThatFitsAreNoFault) {
+  Write("mission1.txt", Lines(23));
+  Write("mission2.txt", std::string(75, 'A') + "\r\n");  // exactly 300 pixels
+  Write("mission3.txt", "A\r\n\x1A");                     // the DOS end-of-file mark
+  const Findings f = Check();
+  for (const char* name : {"mission1.txt", "mission2.txt", "mission3.txt"})
+    EXPECT_TRUE(Problems(f, name).empty()) << Describe(f);
+}
+
+TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
+  Bytes cut = Picture();
+  cut.resize(20000);
+  Bytes old = Picture();
+  old[1] = 3;
+  Bytes shortData = Picture(320, 150);
+  shortData[10] = 199;  // the header still says 200 lines: the data runs out at row 150
+  Bytes longData = Picture(320, 210);
+  Bytes wide = Picture(640, 480);
+  Bytes planes = Picture();
+  planes[65] = 3;
+  const Case cases[] = {
+      {"PNG", "main.pcx", "\x89PNG\r\n\x1a\n" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a PNG image"},
+      {"JPEG", "main.pcx", "\xFF\xD8\xFF\xE0" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a JPEG image"},
+      {"GIF", "pearl.pcx", "GIF89a" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a GIF image"},
+      {"BMP", "pearl.pcx", "BM" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a BMP image"},
+      {"cut short", "main.pcx", Str(cut), 0, 0, Severity::Error, "no palette marker 12"},
+      {"tiny", "main.pcx", Str(Picture()).substr(0, 500), 0, 0, Severity::Error,
+       "only 500 bytes, fewer than the 897"},
+      {"empty", "main.pcx", "", 0, 0, Severity::Error, "the file is empty"},
+      {"version 3", "pearl.pcx", Str(old), 0, 0, Severity::Error, "PCX version 3"},
+      {"short data", "pearl.pcx", Str(shortData), 0, 0, Severity::Error,
+       "decodes to 48,000 bytes, 16,000 short of the 64,000 of a full screen: rows 150 to 199 keep"},
+      {"long data", "pearl.pcx", Str(longData), 0, 0, Severity::Error, "3,200 more than the 64,000"},
+      {"640 x 480", "main.pcx", Str(wide), 0, 0, Severity::Error, "640 x 480"},
+      {"24-bit", "main.pcx", Str(planes), 0, 0, Severity::Error, "24-bit colour (3 planes of 8 bits)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    Write(c.File, c.Bytes);
+    const Findings all = Check();
+    bool seen = false;
+    for (const Finding& f : Problems(all, c.File))
+      seen = seen || (f.Level == c.Level && f.Message.find(c.Says) != std::string::npos);
+    EXPECT_TRUE(seen) << Describe(all);
+    TearDown();
+  }
+}
+
+TEST_F(GameCheckTest, MissingFilesAndFilesThatAreNotFilesAreErrors) {
+  fs::remove(Dir() / "mission9.txt");
+  fs::remove(Dir() / "mission8.txt");
+  fs::create_directory(Dir() / "mission8.txt");
+  fs::remove(Dir() / "mission7.txt");
+  ASSERT_EQ(::mkfifo((Dir() / "mission7.txt").c_str(), 0600), 0);
+  fs::remove(Dir() / "mission6.txt");
+  fs::create_symlink("nowhere.txt", Dir() / "mission6.txt");
+  const Findings f = Check();
+  struct Expect {
+    const char* Name;
+    const char* Says;
+  };
+  for (const Expect& e : {Expect{"mission9.txt", "missing"}, Expect{"mission8.txt", "is a directory"},
+                          Expect{"mission7.txt", "is a FIFO"}, Expect{"mission6.txt", "symbolic link"}}) {
+    const std::vector<Finding> found = Problems(f, e.Name);
+    ASSERT_EQ(found.size(), 1u) << e.Name << "\n" << Describe(f);
+    EXPECT_EQ(found[0].Level, Severity::Error);
+    EXPECT_NE(found[0].Message.find(e.Says), std::string::npos) << found[0].Message;
+  }
+  EXPECT_EQ(check::ExitStatus(f, false), 1);
+}
+
+TEST_F(GameCheckTest, CaseTwinsNameTheFileTheProgramOpens) {
+  fs::copy(Dir() / "mission1.txt", Dir() / "MISSION1.TXT");
+  const Findings f = Check();
+  const std::vector<Finding> found = Problems(f, "mission1.txt");
+  ASSERT_EQ(found.size(), 1u) << Describe(f);
+  EXPECT_EQ(found[0].Level, Severity::Warning);
+  EXPECT_NE(found[0].Message.find("(MISSION1.TXT, mission1.txt)"), std::string::npos) << found[0].Message;
+  EXPECT_NE(found[0].Message.find("the program opens mission1.txt"), std::string::npos) << found[0].Message;
+  EXPECT_EQ(check::ExitStatus(f, false), 0);
+  EXPECT_EQ(check::ExitStatus(f, true), 1);
+}
+
+TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothing) {
+  Write("mission1.txt", "MISSION:\xC2\xA0\xE2\x80\x9CHOLD\xE2\x80\x9D \xE2\x80\x94 CAF\xC3\xA9\xE2\x80\xA6\n"
+                        "AT\tNOON\nA & B\n" + std::string(80, 'W') + "\n");
+  const Findings first = Check(true);
+  EXPECT_EQ(Read("mission1.txt"), "MISSION: \"HOLD\" - CAFe...\r\nAT      NOON\r\nA & B\r\n" + std::string(80, 'W') +
+                                      "\r\n");
+  // Left as they were and reported: the character that has no ASCII form, and the long line.
+  const std::vector<Finding> left = Problems(first, "mission1.txt");
+  ASSERT_EQ(left.size(), 2u) << Describe(first);
+  EXPECT_NE(left[0].Message.find("'&'"), std::string::npos);
+  EXPECT_NE(left[1].Message.find("pixels wide"), std::string::npos);
+  int fixes = 0;
+  for (const Finding& f : first.Items()) fixes += f.Message.rfind("fixed: ", 0) == 0;
+  EXPECT_EQ(fixes, 8) << Describe(first);  // nbsp, two quotes, dash, e, ellipsis, tab, and the LFs in one
+
+  const std::string once = Read("mission1.txt");
+  const Findings second = Check(true);
+  EXPECT_EQ(Read("mission1.txt"), once);
+  for (const Finding& f : second.Items()) EXPECT_EQ(f.Message.rfind("fixed: ", 0), std::string::npos) << f.Message;
+}
+
+TEST_F(GameCheckTest, FixNeverTouchesAPictureAndKeepsTheFileMode) {
+  const std::string picture = Read("main.pcx");
+  Write("mission2.txt", "A\tB\n");
+  ::chmod((Dir() / "mission2.txt").c_str(), 0640);
+  Check(true);
+  EXPECT_EQ(Read("main.pcx"), picture);
+  EXPECT_EQ(Read("mission2.txt"), "A       B\r\n");  // A and its gap are 4 pixels: 7 spaces to the stop at 32
+  struct stat st {};
+  ASSERT_EQ(::stat((Dir() / "mission2.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  for (const auto& entry : fs::directory_iterator(Dir()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file left: " << entry.path();
+}
+
+TEST(GameCheckOutput, TextAndJsonCarryTheSameFields) {
+  const Finding f{"data/mission1.txt", 3, 7, Severity::Warning, "a \"quoted\" word", "write it plainly"};
+  EXPECT_EQ(check::FormatText(f), "data/mission1.txt:3:7: warning: a \"quoted\" word; write it plainly");
+  EXPECT_EQ(check::FormatJson(f),
+            "{\"file\":\"data/mission1.txt\",\"line\":3,\"column\":7,\"severity\":\"warning\","
+            "\"message\":\"a \\\"quoted\\\" word\",\"hint\":\"write it plainly\"}");
+  const Finding whole{"data/main.pcx", 0, 0, Severity::Error, "missing", ""};
+  EXPECT_EQ(check::FormatText(whole), "data/main.pcx: error: missing");
+  EXPECT_EQ(check::FormatJson(whole),
+            "{\"file\":\"data/main.pcx\",\"line\":null,\"column\":null,\"severity\":\"error\","
+            "\"message\":\"missing\",\"hint\":null}");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The repairs of --fix: one pass over the file as it stands, every change reported where it
+// was made, the result written next to the file and renamed over it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "graphics/font.h"
+#include "tools/check/briefing_check.h"
+#include "tools/check/characters.h"
+#include "tools/check/text_positions.h"
+
+namespace check {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kTab = 9;
+constexpr char kLf = 10;
+constexpr char kCr = 13;
+// Tab stops every eight spaces, measured in the font's pixels.
+constexpr int kSpacesPerTab = 8;
+
+int16_t Width(const std::string& line) { return TextWidth(CountedString(line)); }
+
+// Writes the whole text to a new file beside path, with path's permissions, then renames it
+// over path, so the file is either the old one or the new one, never half of either.
+bool WriteAtomically(const fs::path& path, const std::string& text, std::string& error) {
+  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return error = std::strerror(errno), false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool ok = done == text.size() && ::fsync(fd) == 0;
+  const int saved = errno;
+  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    error = std::strerror(ok ? errno : saved);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& findings) {
+  std::error_code ec;
+  const fs::path path = fs::weakly_canonical(game.Opens(dosName), ec);
+  const std::string shown = game.Shown(dosName);
+  std::string raw;
+  {
+    std::ifstream in(path, std::ios::binary);
+    raw.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const TextPositions at(raw);
+  const size_t first = findings.Items().size();
+  auto fixed = [&](size_t offset, std::string what) {
+    findings.Add(Finding{shown, at.Line(offset), at.Column(offset), Severity::Note, "fixed: " + what, {}});
+  };
+
+  std::string out, line;  // line: the current line so far, as the page will measure it
+  int lineEnds = 0;
+  size_t firstLineEnd = 0;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == kLf && (i == 0 || raw[i - 1] != kCr)) {
+      if (lineEnds++ == 0) firstLineEnd = i;
+      out += "\r\n";
+      line.clear();
+    } else if (c == kCr || c == kLf) {
+      out += c;
+      line.clear();
+    } else if (c == kTab) {
+      const int advance = CharWidth[static_cast<uint8_t>(' ')] + 1;
+      const int stop = kSpacesPerTab * advance;
+      const int x = Width(line);
+      const int spaces = std::max(1, ((x / stop + 1) * stop - x + advance - 1) / advance);
+      out.append(spaces, ' ');
+      line.append(spaces, ' ');
+      fixed(i, "a tab became " + std::to_string(spaces) + (spaces == 1 ? " space" : " spaces"));
+    } else if (static_cast<uint8_t>(c) >= 0x80) {
+      const auto u = DecodeUtf8(std::string_view(raw).substr(i));
+      const auto ascii = u ? AsciiForm(u->CodePoint) : std::nullopt;
+      if (!ascii) {
+        out += c;
+        line += c;
+        continue;
+      }
+      out += *ascii;
+      line += *ascii;
+      fixed(i, CharacterName(u->CodePoint) + (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
+      i += u->Bytes - 1;
+    } else {
+      out += c;
+      line += c;
+    }
+  }
+  if (lineEnds > 0)
+    fixed(firstLineEnd, std::to_string(lineEnds) + (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"));
+  findings.SortFrom(first);
+  if (out == raw) return false;
+  std::string error;
+  if (!WriteAtomically(path, out, error)) {
+    findings.Add(shown, Severity::Error, "cannot write the repaired file: " + error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace check

@@ -1,0 +1,83 @@
+#include "tools/check/characters.h"
+
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "graphics/font.h"
+
+namespace check {
+
+std::optional<Utf8Character> DecodeUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), 8));
+  int32_t i = 0;
+  UChar32 c = 0;
+  U8_NEXT(s, i, length, c);
+  if (c < 0 || i < 2) return std::nullopt;
+  return Utf8Character{c, i};
+}
+
+std::string CharacterName(int32_t codePoint) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
+  char name[128] = {};
+  UErrorCode error = U_ZERO_ERROR;
+  u_charName(codePoint, U_UNICODE_CHAR_NAME, name, sizeof name, &error);
+  if (U_FAILURE(error) || name[0] == '\0') return code;
+  return std::string(code) + " " + name;
+}
+
+bool Drawable(uint8_t code) { return code == ' ' || GlyphMap[code] != 0; }
+
+namespace {
+
+bool Replaceable(int32_t c) {
+  switch (u_charType(c)) {
+    case U_DASH_PUNCTUATION:
+    case U_START_PUNCTUATION:
+    case U_END_PUNCTUATION:
+    case U_CONNECTOR_PUNCTUATION:
+    case U_OTHER_PUNCTUATION:
+    case U_INITIAL_PUNCTUATION:
+    case U_FINAL_PUNCTUATION:
+    case U_SPACE_SEPARATOR:
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER: return true;
+    default: return false;
+  }
+}
+
+// Built on first use: most briefings hold nothing but ASCII.
+icu::Transliterator* ToAscii() {
+  static std::unique_ptr<icu::Transliterator> transliterator = [] {
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, error));
+    return U_FAILURE(error) ? nullptr : std::move(t);
+  }();
+  return transliterator.get();
+}
+
+}  // namespace
+
+std::optional<std::string> AsciiForm(int32_t codePoint) {
+  constexpr int32_t kByteOrderMark = 0xFEFF;  // what some editors put at the start of a UTF-8 file
+  if (codePoint == kByteOrderMark) return std::string();
+  if (!Replaceable(codePoint) || ToAscii() == nullptr) return std::nullopt;
+  icu::UnicodeString text(codePoint);
+  ToAscii()->transliterate(text);
+  std::string out;
+  text.toUTF8String(out);
+  if (out.empty()) return std::nullopt;
+  for (char c : out)
+    if (static_cast<uint8_t>(c) >= 0x80 || !Drawable(static_cast<uint8_t>(c))) return std::nullopt;
+  return out;
+}
+
+}  // namespace check

@@ -1,0 +1,26 @@
+#pragma once
+// Characters of a briefing as an author typed them: UTF-8 sequences named as the characters
+// they encode, and the ASCII an author would write instead.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace check {
+
+struct Utf8Character {
+  int32_t CodePoint = 0;
+  int Bytes = 0;  // the length of the sequence
+};
+// The well-formed UTF-8 sequence of two or more bytes at the start of text, if there is one.
+std::optional<Utf8Character> DecodeUtf8(std::string_view text);
+// "U+201C LEFT DOUBLE QUOTATION MARK".
+std::string CharacterName(int32_t codePoint);
+// The ASCII form of punctuation, spaces and letters with accents ("\"" for U+201C, "..." for the
+// ellipsis, "e" for U+00E9, nothing for a byte-order mark), only when every character of it can
+// be drawn by the font; nothing for other characters.
+std::optional<std::string> AsciiForm(int32_t codePoint);
+// Whether the font draws the character code, or it is a space.
+bool Drawable(uint8_t code);
+
+}  // namespace check

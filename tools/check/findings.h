@@ -1,0 +1,46 @@
+#pragma once
+// What vortellan-check reports: findings in the form compilers use, one per line, or the same
+// findings as JSON lines for editors and CI.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace check {
+
+enum class Severity { Note, Warning, Error };
+
+struct Finding {
+  std::string File;
+  int Line = 0;    // 1-based; 0 when the finding is about the whole file
+  int Column = 0;  // 1-based byte column; 0 when there is none
+  Severity Level = Severity::Error;
+  std::string Message;
+  std::string Hint;  // how to mend it, or empty
+};
+
+enum class Format { Text, Json };
+
+class Findings {
+ public:
+  void Add(Finding finding) { items_.push_back(std::move(finding)); }
+  void Add(std::string file, Severity level, std::string message, std::string hint = {}) {
+    Add(Finding{std::move(file), 0, 0, level, std::move(message), std::move(hint)});
+  }
+  const std::vector<Finding>& Items() const { return items_; }
+  int Count(Severity level) const;
+  // Puts the findings from first on in the order of their places in the file.
+  void SortFrom(size_t first);
+
+ private:
+  std::vector<Finding> items_;
+};
+
+const char* SeverityName(Severity level);
+// FILE[:LINE[:COLUMN]]: error|warning|note: message; hint
+std::string FormatText(const Finding& finding);
+// {"file": ..., "line": ..., "column": ..., "severity": ..., "message": ..., "hint": ...}
+std::string FormatJson(const Finding& finding);
+// Every finding in the given format, one per line; with werror, warnings are reported as errors.
+void Print(const Findings& findings, Format format, bool werror, std::ostream& out);
+
+}  // namespace check
