@@ -1,6 +1,6 @@
 #pragma once
-// What attaches the emulated PC to the world: the window host (platform/sdl/) and the scripted
-// host (platform/headless/) implement this one interface.
+// What attaches the emulated PC to the world: the window host (platform/sdl/), the scripted
+// host (platform/headless/) and the web host (platform/web/) implement this one interface.
 #include <cstdint>
 
 namespace pc {

@@ -9,7 +9,7 @@ its canvas pixels, read through the 4:3 mapping, are the scripted host's shot of
 the typical run clicked on the canvas ends with "fly world 6" and a downloaded mission.bat of
 38 bytes; play again, Esc then Y reports the quit and the 17-byte form; an author's directory
 dropped on the page (another MAIN.PCX) is what the menu shows, and one dropped while the
-program runs starts it afresh; a run-time error's one-line report; the page's Stop; the site's
+program runs starts it afresh; a folder picked with the page's button; a run-time error's one-line report; the page's Stop; the site's
 size. A screenshot of the page is kept in KEEP_DIR.
 """
 import base64
@@ -293,6 +293,20 @@ def main():
         ended = browser.wait_for("Module.page.ended", 10)
         check("Stop ends the program as a quit (%r)" % ended,
               bool(ended) and ended["outcome"] == "stopped: quit" and ended["bytes"] == len(QUIT_FORM))
+
+        # The folder picker, after the end: the picked folder's own files, in any letter case,
+        # and nothing from its subfolders.
+        picked = os.path.join(work, "picked")
+        os.makedirs(os.path.join(picked, "pictures"))
+        open(os.path.join(picked, "Main.Pcx"), "wb").write(author_picture)
+        open(os.path.join(picked, "pictures", "main.pcx"), "wb").write(demo_picture)
+        document = browser.page_call("DOM.getDocument")["root"]["nodeId"]
+        folder = browser.page_call("DOM.querySelector", nodeId=document, selector="#folder")["nodeId"]
+        browser.page_call("DOM.setFileInputFiles", nodeId=folder, files=[picked])
+        ok = wait_run(browser, 6)
+        pixels = canvas_pixels(browser) if ok else b""
+        check("a folder picked after the end starts a fresh PC showing its Main.Pcx (%d differ)"
+              % differing(pixels, author_menu), ok and pixels == author_menu)
     finally:
         if browser:
             if failures:

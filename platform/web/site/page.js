@@ -308,9 +308,11 @@ var Module = (function () {
     canvas.style.cursor = "";
     prepareGame();
     page.running = true;
+    $("stop").disabled = false;
     canvas.focus();
     const status = await Module.ccall("web_run", "number", ["string"], [GAME], { async: true });
     page.running = false;
+    $("stop").disabled = true;
     waiting = null;
     if (startAgain) {
       startAgain = false;
