@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/hand_off.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/picture_layout.h"
@@ -33,7 +32,7 @@ void WebHost::Poll(pc::Machine& machine) {
 
   bool input = DrainEvents(machine);
   input |= feed_.Deliver(machine.mouse);
-  TakeStop();
+  TakeStop(machine);
 
   const window_host::Changes changes = watch_.Look(machine);
   if (changes.visible) dirty_ = true;
@@ -63,7 +62,7 @@ void WebHost::WaitForPlayer(pc::Machine& machine) {
       input |= DrainEvents(machine);
       input |= feed_.Deliver(machine.mouse);
     }
-    TakeStop();
+    TakeStop(machine);
     if (input) {
       idlePolls_ = 0;
       return;
@@ -73,11 +72,11 @@ void WebHost::WaitForPlayer(pc::Machine& machine) {
   }
 }
 
-void WebHost::TakeStop() {
+void WebHost::TakeStop(pc::Machine& machine) {
   if (!stopRequested_ || stopped_) return;
   stopped_ = true;
-  // As the window host's close: the quit form of the hand-off file, text mode, the exit chain.
-  HandOffQuit();
+  // As the window host's close: a Ctrl-Break, whose handler ends the program as its quit does.
+  pc::RaiseBreak(machine);
 }
 
 // ---- Events ---------------------------------------------------------------------------------

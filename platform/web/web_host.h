@@ -33,7 +33,7 @@ class WebHost : public pc::Host {
   void Poll(pc::Machine& machine) override;
   void VideoModeChanged(pc::Machine& machine, uint8_t mode) override;
 
-  // The player stopped the program from the page (it ended as its own quit does).
+  // The player stopped the program from the page (a Ctrl-Break: it ended as its quit does).
   bool Stopped() const { return stopped_; }
   uint64_t FramesPresented() const { return framesPresented_; }
 
@@ -43,7 +43,7 @@ class WebHost : public pc::Host {
   bool HandleKey(pc::Machine& machine, const PageEventData& event);
   bool ReleaseEverything(pc::Machine& machine);
   void PointerAt(const PageEventData& event);
-  void TakeStop();
+  void TakeStop(pc::Machine& machine);
   void WaitForPlayer(pc::Machine& machine);
   void PresentIfDue(pc::Machine& machine);
   void Present(pc::Machine& machine);
