@@ -9,12 +9,8 @@ namespace pc {
 
 namespace {
 
-bool Write(const std::string& path, const uint8_t* rgb, int width, int height, bool aspect, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (error) *error = path + ": cannot create";
-    return false;
-  }
+bool Write(FILE* file, const std::string& path, const uint8_t* rgb, int width, int height, bool aspect,
+           std::string* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -40,10 +36,23 @@ bool Write(const std::string& path, const uint8_t* rgb, int width, int height, b
   return ok;
 }
 
+bool Write(const std::string& path, const uint8_t* rgb, int width, int height, bool aspect, std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    if (error) *error = path + ": cannot create";
+    return false;
+  }
+  return Write(file, path, rgb, width, height, aspect, error);
+}
+
 }  // namespace
 
 bool WritePng(const std::string& path, const Frame& frame, bool aspect, std::string* error) {
   return Write(path, frame.data(), kFrameWidth, kFrameHeight, aspect, error);
+}
+
+bool WritePng(std::FILE* file, const std::string& name, const Frame& frame, bool aspect, std::string* error) {
+  return Write(file, name, frame.data(), kFrameWidth, kFrameHeight, aspect, error);
 }
 
 bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int height, std::string* error) {

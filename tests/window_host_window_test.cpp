@@ -283,6 +283,26 @@ TEST_F(WindowHostTest, TheScreenshotKeySavesTheScreenAsShownWithTheCursorAtFourB
   EXPECT_TRUE(std::filesystem::exists(dir_ / "vortellan-0002.png"));
 }
 
+TEST_F(WindowHostTest, AScreenshotNeverWritesThroughALinkOrOverAFile) {
+  namespace fs = std::filesystem;
+  EnterGraphics();
+  const fs::path outside = dir_ / "outside";
+  fs::create_directory(outside);
+  fs::create_symlink(outside / "planted.png", dir_ / "vortellan-0001.png");  // dangling
+  { std::ofstream(outside / "kept.png") << "kept"; }
+  fs::create_symlink(outside / "kept.png", dir_ / "vortellan-0002.png");
+  { std::ofstream(dir_ / "vortellan-0003.png") << "mine"; }
+  Key(kScreenshotKey, SDLK_F12, true);
+  Key(kScreenshotKey, SDLK_F12, false);
+  Poll();
+  EXPECT_FALSE(fs::exists(outside / "planted.png")) << "written through a dangling link";
+  EXPECT_EQ(Read(outside / "kept.png"), "kept");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "vortellan-0001.png"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "vortellan-0002.png"));
+  EXPECT_EQ(Read(dir_ / "vortellan-0003.png"), "mine");
+  EXPECT_EQ(ReadPng(dir_ / "vortellan-0004.png").width, 320u) << "not saved under the next free name";
+}
+
 // ---- Mouse --------------------------------------------------------------------------------------
 
 TEST_F(WindowHostTest, ThePointerReachesTheDriverAsThePixelUnderIt) {

@@ -10,6 +10,7 @@
 #include "platform/end_report.h"
 #include "platform/game_directory.h"
 #include "platform/machine.h"
+#include "platform/sdl/display_lost.h"
 #include "platform/user_dirs.h"
 #include "platform/sdl/display_open.h"
 #include "platform/sdl/settings.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     if (!host.Open(error, start)) {
       std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
     } else {
+      window_host::EndAtOnceWhenTheDisplayIsLost();
       pc::MachineOptions machineOptions;
       machineOptions.mouse = options.mouse;
       machineOptions.directory = gameDirectory;

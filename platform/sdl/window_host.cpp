@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
 
 #include "platform/game_directory.h"
 #include "platform/keyboard_hardware.h"
-#include "platform/png_writer.h"
 #include "platform/user_dirs.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/stop_signals.h"
 
 namespace window_host {
@@ -402,19 +401,13 @@ void WindowHost::SaveScreenshot(pc::Machine& machine) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path directory = pc::ScreenshotDirectory(machine.options.directory, pc::UserDataHome());
-  for (int n = 1; n <= 9999; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "vortellan-%04d.png", n);
-    const fs::path path = directory / name;
-    if (fs::exists(path, ec)) continue;
-    std::string error;
-    if (pc::WritePng(path.string(), *shot, true, &error))
-      std::cerr << "vortellan: saved the screen as " << fs::absolute(path, ec).lexically_normal().string() << "\n";
-    else
-      std::cerr << "vortellan: could not save the screen: " << error << "\n";
-    return;
-  }
-  std::cerr << "vortellan: could not save the screen: no free file name\n";
+  std::string error;
+  const std::string name = window_host::SaveScreenshot(directory, *shot, error);
+  if (!name.empty())
+    std::cerr << "vortellan: saved the screen as " << fs::absolute(directory / name, ec).lexically_normal().string()
+              << "\n";
+  else
+    std::cerr << "vortellan: could not save the screen: " << error << "\n";
 }
 
 }  // namespace window_host
