@@ -36,7 +36,6 @@ using Include = std::pair<std::string, std::string>;
 
 // Includes the seam allows only until their owners move them out; each goes when it is mended.
 const std::set<Include> kKnownExceptions = {
-    {"platform/sdl/window_host.cpp", "frontend/hand_off.h"},
     {"platform/pc.h", "support/counted_string.h"},
     {"platform/dos_files.h", "support/counted_string.h"},
 };
