@@ -26,6 +26,15 @@ namespace {
 
 constexpr char kEsc = 27;
 
+// The ids the menus act on; every other entry's id stands only in its list.
+constexpr uint16_t kPearlHarbor = 6;
+constexpr uint16_t kJapanCampaign = 13;
+constexpr uint16_t kQuitToMain = 15;
+constexpr uint16_t kJapanSide = 36;
+constexpr uint16_t kUnitedStatesSide = 37;
+constexpr uint16_t kJapanCancel = 26;
+constexpr uint16_t kUnitedStatesCancel = 35;
+
 ButtonGroup CampaignGroup;
 ButtonGroup SideGroup;
 ButtonGroup JapanGroup;
@@ -45,27 +54,32 @@ void AddEntry(ButtonGroup& group, int16_t x, int16_t y, int16_t width, const Ent
 }
 
 void AddCampaigns() {
-  static constexpr Entry kLeft[] = {{"PEARL HARBOR", 6},  {"|WAKE|", 40},   {"|PHILIPPINES|", 7},
+  static constexpr Entry kLeft[] = {{"PEARL HARBOR", kPearlHarbor},  {"|WAKE|", 40},   {"|PHILIPPINES|", 7},
                                     {"|JAVA SEA|", 41},   {"|CORAL SEA|", 8}, {"|MIDWAY|", 9},
                                     {"|GUADALCANAL|", 42}, {"|EASTERN SOLOMONS|", 43}, {"|SANTA CRUZ|", 11}};
   static constexpr Entry kRight[] = {{"|BOUGANVILLE|", 44},       {"|MARIANAS|", 12}, {"|PHILIPPINES|", 45},
                                      {"|PHILLIPINE SEA|", 46},    {"|IWO JIMA|", 47}, {"|OKINAWA|", 48},
-                                     {"|JAPAN|", 13},             {"|INVASION OF JAPAN|", 49},
+                                     {"|JAPAN|", kJapanCampaign},             {"|INVASION OF JAPAN|", 49},
                                      {"|OPERATION ORANGE|", 14}};
   int16_t y = 25;
   for (const Entry& e : kLeft) AddEntry(CampaignGroup, 15, y, 80, e), y += 15;
-  AddEntry(CampaignGroup, 60, 160, 80, {"QUIT TO MAIN", 15});
+  AddEntry(CampaignGroup, 60, 160, 80, {"QUIT TO MAIN", kQuitToMain});
   y = 25;
   for (const Entry& e : kRight) AddEntry(CampaignGroup, 100, y, 80, e), y += 15;
 }
 
-// One side's list: ten buttons down the window; its flyable rows lead to their briefings.
-void RunMissionMenu(ButtonGroup& group, const Entry (&entries)[10], const char* list, uint16_t cancelId) {
+bool InList(const MissionRow& row, const char* list) { return std::string_view(row.List) == list; }
+
+// One side's list: ten buttons down the window, its flyable missions from the MissionTable first
+// and then the rest; the flyable ones lead to their briefings.
+void RunMissionMenu(ButtonGroup& group, const char* list, const Entry (&rest)[6], uint16_t cancelId) {
   HideMouse();
   OpenWindow(60, 35, 200, 160, true);
   group.Init();
   int16_t y = 40;
-  for (const Entry& e : entries) AddEntry(group, 65, y, 190, e), y += 15;
+  for (const MissionRow& row : MissionTable)
+    if (InList(row, list)) AddEntry(group, 65, y, 190, {row.Mission, row.Id}), y += 15;
+  for (const Entry& e : rest) AddEntry(group, 65, y, 190, e), y += 15;
   group.DrawAll();
   ShowMouse();
   MissionLeave = false;
@@ -74,7 +88,7 @@ void RunMissionMenu(ButtonGroup& group, const Entry (&entries)[10], const char* 
     const uint16_t id = group.Dispatch();
     if (id == 0) continue;
     for (const MissionRow& row : MissionTable) {
-      if (row.Id == id && std::string_view(row.List) == list) ShowBriefing(row.Briefing, row.WorldNumber);
+      if (row.Id == id && InList(row, list)) ShowBriefing(row.Briefing, row.WorldNumber);
     }
     if (id == cancelId) MissionLeave = true;
   }
@@ -102,9 +116,9 @@ void CampaignMenu() {
     ShowMouse();
     CampaignGroup.ReadInput();
     switch (CampaignGroup.Dispatch()) {
-      case 6: SideMenu(); break;
-      case 15: CampaignLeave = true; break;
-      case 13: MessageBox("JAPAN CAMPAIGN NOT AVAILABLE", true); break;
+      case kPearlHarbor: SideMenu(); break;
+      case kQuitToMain: CampaignLeave = true; break;
+      case kJapanCampaign: MessageBox("JAPAN CAMPAIGN NOT AVAILABLE", true); break;
       default: break;
     }
   }
@@ -121,19 +135,19 @@ void SideMenu() {
   ApplyPalette(PicturePalette);
   OpenWindow(60, 5, 200, 25, true);
   SideGroup.Init();
-  SideGroup.Add(new Button(65, 10, 90, 15, 36, kEsc, false, "JAPAN"));
-  SideGroup.Add(new Button(160, 10, 90, 15, 37, kEsc, false, "UNITED STATES"));
+  SideGroup.Add(new Button(65, 10, 90, 15, kJapanSide, kEsc, false, "JAPAN"));
+  SideGroup.Add(new Button(160, 10, 90, 15, kUnitedStatesSide, kEsc, false, "UNITED STATES"));
   SideGroup.DrawAll();
   ShowMouse();
   SideLeave = false;
   while (!SideLeave) {
     SideGroup.ReadInput();
     switch (SideGroup.Dispatch()) {
-      case 36:
+      case kJapanSide:
         MissionMenuJapan();
         SideLeave = true;
         break;
-      case 37:
+      case kUnitedStatesSide:
         MissionMenuUnitedStates();
         SideLeave = true;
         break;
@@ -149,35 +163,27 @@ void SideMenu() {
 }
 
 void MissionMenuJapan() {
-  static constexpr Entry kJapan[10] = {
-      {"Attack Battleship Row (KATE)", 16},
-      {"Dive Bomb Battleship Row (VAL)", 17},
-      {"Attack Hickam Field (KATE)", 18},
-      {"Strafe Wheeler Field (ZERO)", 19},
+  static constexpr Entry kJapan[6] = {
       {"Escort Raid On Ewa (ZERO)", 20},
       {"|(HYPOTH) Escort Raid On Pearl Harbor (ZERO)|", 22},
       {"|(HYPOTH) Intercept U.S. Bombers (ZERO)|", 23},
       {"|(HYPOTH) Escort Raid on U.S. Fleet (ZERO)|", 24},
       {"|(HYPOTH) Torpedo U.S. Carriers (KATE)|", 25},
-      {"CANCEL", 26},
+      {"CANCEL", kJapanCancel},
   };
-  RunMissionMenu(JapanGroup, kJapan, "JAPAN", 26);
+  RunMissionMenu(JapanGroup, "JAPAN", kJapan, kJapanCancel);
 }
 
 void MissionMenuUnitedStates() {
-  static constexpr Entry kUnitedStates[10] = {
-      {"Intercept Japanese Air Raid (F4F)", 26},
-      {"Defend Ford Island (P-26)", 27},
-      {"Patrol Over Wheeler (P-36)", 28},
-      {"Intercept Raid On Ewa MCAS (P-40)", 29},
+  static constexpr Entry kUnitedStates[6] = {
       {"|(HYPOTH) Intercept Japanese Air Raid (P-36)|", 30},
       {"|(HYPOTH) Level Bomb Japanese CVs (B-17)|", 31},
       {"|(HYPOTH) Escort USAAF / USMC Bombers (P-40)|", 32},
       {"|(HYPOTH) Fly CAP Over USN CVs (F4F)|", 33},
       {"|(HYPOTH) Dive Bomb Japanese CVs (SBD)|", 34},
-      {"CANCEL", 35},
+      {"CANCEL", kUnitedStatesCancel},
   };
-  RunMissionMenu(UnitedStatesGroup, kUnitedStates, "UNITED STATES", 35);
+  RunMissionMenu(UnitedStatesGroup, "UNITED STATES", kUnitedStates, kUnitedStatesCancel);
 }
 
 void ResetCampaignMenuState() {

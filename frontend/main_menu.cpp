@@ -24,6 +24,11 @@ bool QuitFlag = false;
 constexpr char kSpace = 32;
 constexpr char kEsc = 27;
 
+constexpr uint16_t kHistoricalMission = 1;
+constexpr uint16_t kMissionBuilder = 2;
+constexpr uint16_t kEncyclopedia = 3;
+constexpr uint16_t kQuit = 5;
+
 // The main picture goes to the off-screen page first and reaches the screen in one copy,
 // already in its own colours.
 void StartScreen() {
@@ -48,10 +53,10 @@ void MainMenu() {
   StartScreen();
 
   MainGroup.Init();
-  MainGroup.Add(new Button(15, 10, 80, 15, 1, kSpace, false, "HISTORICAL MISSION"));
-  MainGroup.Add(new Button(15, 25, 80, 15, 2, kEsc, false, "|MISSION BUILDER|"));
-  MainGroup.Add(new Button(15, 40, 80, 15, 3, kEsc, false, "|ENCYCLOPEDIA|"));
-  MainGroup.Add(new Button(15, 70, 80, 15, 5, kEsc, false, "QUIT"));
+  MainGroup.Add(new Button(15, 10, 80, 15, kHistoricalMission, kSpace, false, "HISTORICAL MISSION"));
+  MainGroup.Add(new Button(15, 25, 80, 15, kMissionBuilder, kEsc, false, "|MISSION BUILDER|"));
+  MainGroup.Add(new Button(15, 40, 80, 15, kEncyclopedia, kEsc, false, "|ENCYCLOPEDIA|"));
+  MainGroup.Add(new Button(15, 70, 80, 15, kQuit, kEsc, false, "QUIT"));
   // Opened once and never closed here: every later screen opens over it.
   OpenWindow(10, 5, 90, 85, true);
   MainGroup.DrawAll();
@@ -61,13 +66,13 @@ void MainMenu() {
     ShowMouse();  // a sub-menu may have hidden it
     MainGroup.ReadInput();
     switch (MainGroup.Dispatch()) {
-      case 1:
+      case kHistoricalMission:
         HideMouse();
         CampaignMenu();
         break;
-      case 2: MessageBox("FOR FUTURE EXPANSION", true); break;
-      case 3: MessageBox("ENCYCLOPEDIA NOT AVAILABLE", true); break;
-      case 5: QuitFlag = ConfirmBox("Exit VORTELLAN?"); break;
+      case kMissionBuilder: MessageBox("FOR FUTURE EXPANSION", true); break;
+      case kEncyclopedia: MessageBox("ENCYCLOPEDIA NOT AVAILABLE", true); break;
+      case kQuit: QuitFlag = ConfirmBox("Exit VORTELLAN?"); break;
       default: break;
     }
   }

@@ -7,9 +7,6 @@ namespace {
 
 constexpr int32_t kRowBytes = kScreenWidth;
 
-// Row start without a multiplication: 320·y is 256·y + 64·y, two shifts and an add.
-inline int32_t RowStart(int32_t y) { return (y << 8) + (y << 6); }
-
 }  // namespace
 
 void ClampPoint(int16_t& x, int16_t& y) {
@@ -46,7 +43,7 @@ void LineCore(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   if (dx == 0) {
     const int32_t top = y1 < y2 ? y1 : y2;
     const int32_t bottom = y1 < y2 ? y2 : y1;
-    uint8_t* p = page + RowStart(top) + x1;
+    uint8_t* p = page + RowOffsetTable[top] + x1;
     *p = colour;
     for (int32_t rows = bottom - top; rows > 0; --rows) {
       p += kRowBytes;
@@ -55,7 +52,7 @@ void LineCore(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
     return;
   }
 
-  uint8_t* p = page + RowStart(y1) + x1;
+  uint8_t* p = page + RowOffsetTable[y1] + x1;
   const int32_t dy = y2 - y1;
   if (dy == 0) {
     pc::FillChar(p, static_cast<size_t>(dx + 1), colour);
@@ -141,7 +138,7 @@ void SaveBlock(int16_t x1, int16_t y1, int16_t x2, int16_t y2, PixelBlock* block
   const uint16_t h = static_cast<uint16_t>(y2 - y1 + 1);
   block->Width = w;
   block->Height = h;
-  const uint8_t* from = ActivePage.Address + RowStart(y1) + x1;
+  const uint8_t* from = ActivePage.Address + RowOffsetTable[y1] + x1;
   uint8_t* to = block->Pixels();
   for (uint16_t r = 0; r < h; ++r) {
     pc::Move(from, to, w);
@@ -178,7 +175,7 @@ void RestoreBlock(int16_t x, int16_t y, const PixelBlock* block, bool centred) {
     }
   } else {
     for (uint16_t r = 0; r < h; ++r) {
-      pc::Move(from, page + kRowBytes * (top + r) + left, w);
+      pc::Move(from, page + RowOffsetTable[top + r] + left, w);
       from += w;
     }
   }

@@ -80,7 +80,7 @@ int LastLineOffset() { return kLastDrawnRow > TopTrim ? kLastDrawnRow - TopTrim 
 
 // Straight into the page: the caller has made sure the whole cell lies on it.
 void PlotGlyphOnPage(uint8_t* page, const uint16_t* rows, int left, int y, uint8_t colour) {
-  int dest = left + kScreenWidth * y;
+  int dest = RowOffsetTable[y] + left;
   uint8_t countdown = TopTrim;
   for (int r = 0; r <= kLastDrawnRow; ++r) {
     uint16_t bits = rows[r];
@@ -107,7 +107,7 @@ void PlotGlyphClipped(uint8_t* page, const uint16_t* rows, int left, int y, uint
       for (int k = 0; k < 16; ++k) {
         const int x = left + k;
         if ((bits & (0x8000u >> k)) != 0 && x >= 0 && x < kScreenWidth)
-          page[kScreenWidth * line + x] = colour;
+          page[RowOffsetTable[line] + x] = colour;
       }
     }
     if (countdown == 0)

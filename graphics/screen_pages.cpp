@@ -43,7 +43,7 @@ uint8_t ClassOfProcessor(uint8_t result) {
 
 void InitGraphics() {
   ProcessorClass = ClassOfProcessor(DetectProcessor());
-  for (int y = 0; y < kScreenHeight; ++y) RowOffsetTable[y] = static_cast<uint16_t>(320 * y);
+  for (int y = 0; y < kScreenHeight; ++y) RowOffsetTable[y] = static_cast<uint16_t>(kScreenWidth * y);
   for (auto& entry : PageTable) entry = nullptr;
 }
 

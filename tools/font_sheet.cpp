@@ -8,6 +8,7 @@
 
 #include "graphics/font.h"
 #include "graphics/screen_pages.h"
+#include "platform/machine.h"
 #include "platform/png_writer.h"
 
 namespace {
@@ -65,10 +66,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: font_sheet OUTPUT.PNG\n";
     return 2;
   }
+  pc::Machine machine;
+  const pc::MachineScope scope(machine);
+  InitGraphics();
+  InitFont();
   std::vector<uint8_t> page(kPageBytes, kBackground);
   ActivePage.Address = page.data();
-  ResetFontState();
-  InitFont();
 
   DrawText(2, 2, kNote,
            CountedString("BUILT-IN FONT  LeftTrim " + std::to_string(LeftTrim) + "  TopTrim " +
