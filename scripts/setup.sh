@@ -26,8 +26,9 @@ VORTELLAN_TEST_PACKAGES=(clang libgtest-dev libgmock-dev netpbm imagemagick xvfb
 # python3 for the site's server.
 VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
 # The tools beside the program: ICU names and transliterates characters, nlohmann-json writes
-# the JSON findings.
-VORTELLAN_BUILD_PACKAGES+=(libicu-dev nlohmann-json3-dev)
+# the JSON findings; SDL2_image reads authors' pictures, pixman scales them, libimagequant
+# chooses their palettes.
+VORTELLAN_BUILD_PACKAGES+=(libicu-dev nlohmann-json3-dev libsdl2-image-dev libpixman-1-dev libimagequant-dev)
 # The benchmarks (scripts/bench.sh): Google Benchmark, the peer decoders they are measured
 # against, python3 for the table, and an X server and xdotool for the window host's memory.
 VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool)

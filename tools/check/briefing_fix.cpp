@@ -1,15 +1,10 @@
 // The repairs of --fix: one pass over the file as it stands, every change reported where it
 // was made, the result written next to the file and renamed over it.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "graphics/font.h"
+#include "tools/check/atomic_write.h"
 #include "tools/check/briefing_check.h"
 #include "tools/check/characters.h"
 #include "tools/check/text_positions.h"
@@ -27,31 +22,6 @@ constexpr char kCr = 13;
 constexpr int kSpacesPerTab = 8;
 
 int16_t Width(const std::string& line) { return TextWidth(CountedString(line)); }
-
-// Writes the whole text to a new file beside path, with path's permissions, then renames it
-// over path, so the file is either the old one or the new one, never half of either.
-bool WriteAtomically(const fs::path& path, const std::string& text, std::string& error) {
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return error = std::strerror(errno), false;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = done == text.size() && ::fsync(fd) == 0;
-  const int saved = errno;
-  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = std::strerror(ok ? errno : saved);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -112,7 +82,7 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
   findings.SortFrom(first);
   if (out == raw) return false;
   std::string error;
-  if (!WriteAtomically(path, out, error)) {
+  if (!WriteFileAtomically(path, out, error)) {
     findings.Add(shown, Severity::Error, "cannot write the repaired file: " + error);
     return false;
   }

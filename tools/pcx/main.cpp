@@ -1,0 +1,138 @@
+// vortellan-pcx [OPTIONS] INPUT OUTPUT.pcx: turns an author's picture into a full-screen PCX
+// the program shows well, with the interface colours kept for the menus over it.
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+#include "tools/check/atomic_write.h"
+#include "tools/check/findings.h"
+#include "tools/check/game_directory.h"
+#include "tools/check/picture_check.h"
+#include "tools/pcx/palette_quantise.h"
+#include "tools/pcx/picture_fit.h"
+#include "tools/pcx_encoder.h"
+#include "toolkit/interface_colours.h"
+
+namespace {
+
+constexpr int kExitBadInput = 1;
+
+// The picture as 0xAARRGGBB words, laid over black where it is transparent.
+bool LoadPicture(const std::string& path, picture_tool::Image& image, std::string& error) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (loaded == nullptr) return error = IMG_GetError(), false;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (argb == nullptr) return error = SDL_GetError(), false;
+  if (argb->w <= 0 || argb->h <= 0) {
+    SDL_FreeSurface(argb);
+    return error = "the picture has no pixels", false;
+  }
+  image.Width = argb->w;
+  image.Height = argb->h;
+  image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height);
+  for (int y = 0; y < image.Height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < image.Width; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t a = p >> 24;
+      auto over = [a](uint32_t c) { return (c * a + 127) / 255; };
+      image.Pixels[static_cast<size_t>(y) * image.Width + x] =
+          0xFF000000u | over((p >> 16) & 0xFF) << 16 | over((p >> 8) & 0xFF) << 8 | over(p & 0xFF);
+    }
+  }
+  SDL_FreeSurface(argb);
+  return true;
+}
+
+template <typename T>
+command_line::Problem Choice(const std::string& value, std::initializer_list<std::pair<const char*, T>> choices,
+                             T& out) {
+  std::string names;
+  for (const auto& [name, v] : choices) {
+    if (value == name) {
+      out = v;
+      return {};
+    }
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  return "'" + value + "' is not one of " + names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  command_line::Parser parser("vortellan-pcx", "INPUT OUTPUT.pcx",
+                              "Turns a picture (PNG, JPEG, BMP, GIF, TGA) into a 320 x 200 PCX in 256 colours that\n"
+                              "VORTELLAN shows as a VGA monitor does, with the menus' colours kept in its palette.");
+  picture_tool::Fit fit = picture_tool::Fit::Crop;
+  picture_tool::Filter filter = picture_tool::Filter::Area;
+  picture_tool::QuantiseOptions quantise;
+  parser.Value("fit", "HOW", "crop (the default: the middle at 4:3), letterbox (all of it, black bars) or stretch",
+               [&](const std::string& v) {
+                 using picture_tool::Fit;
+                 return Choice<Fit>(v, {{"crop", Fit::Crop}, {"letterbox", Fit::Letterbox}, {"stretch", Fit::Stretch}},
+                                    fit);
+               });
+  parser.Value("filter", "NAME", "area (the default: area averaging) or lanczos", [&](const std::string& v) {
+    using picture_tool::Filter;
+    return Choice<Filter>(v, {{"area", Filter::Area}, {"lanczos", Filter::Lanczos}}, filter);
+  });
+  parser.Value("quality", "N", "libimagequant's target quality, 0 to 100 (default 100)", [&](const std::string& v) {
+    return command_line::ParseWholeNumber(v, 0, 100, quantise.Quality);
+  });
+  parser.Value("dither", "PERCENT", "dithering, 0 (none) to 100 (the default)", [&](const std::string& v) {
+    return command_line::ParseWholeNumber(v, 0, 100, quantise.Dither);
+  });
+  parser.Value("keep-interface", "BOOL",
+               "true (the default) keeps the menus' eight colours exactly in the palette; false\n"
+               "                        leaves them out, for full-screen art that carries no menus",
+               [&](const std::string& v) {
+                 return Choice<bool>(v, {{"true", true}, {"false", false}}, quantise.KeepInterface);
+               });
+  parser.Operands(2, 2, "INPUT and OUTPUT.pcx are both needed");
+  parser.Epilogue(
+      "The palette always has black at index 0 and white at index 15. After writing, the\n"
+      "interface colour report of vortellan-check is printed for the result.\n"
+      "Exit status: 0 when OUTPUT was written, 1 when INPUT cannot be used or OUTPUT cannot be\n"
+      "written (nothing is written then), 64 for a wrong command line.\n");
+  std::vector<std::string> operands;
+  if (const auto status = parser.Parse(argc, argv, operands, std::cout, std::cerr)) return *status;
+  const std::string& input = operands[0];
+  const std::filesystem::path output = operands[1];
+
+  picture_tool::Image source;
+  std::string error;
+  if (!LoadPicture(input, source, error)) {
+    std::cerr << "vortellan-pcx: " << input << ": cannot read the picture: " << error << "\n";
+    return kExitBadInput;
+  }
+  const picture_tool::Image screen = picture_tool::FitToScreen(source, fit, filter);
+  picture_tool::IndexedPicture picture;
+  if (!picture_tool::Quantise(screen, quantise, picture, error)) {
+    std::cerr << "vortellan-pcx: " << input << ": " << error << "\n";
+    return kExitBadInput;
+  }
+  const std::vector<uint8_t> file = pcx::Encode(picture.Pixels.data(), screen.Width, screen.Height,
+                                                picture.Palette.data());
+  if (!check::WriteFileAtomically(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+                                  error)) {
+    std::cerr << "vortellan-pcx: " << output.string() << ": cannot write: " << error << "\n";
+    return kExitBadInput;
+  }
+
+  // What vortellan-check says of the interface colours over the result.
+  check::Findings findings;
+  {
+    const std::filesystem::path dir = output.parent_path().empty() ? "." : output.parent_path();
+    check::GameDirectory game(dir);
+    ResetInterfaceColoursState();
+    check::CheckPicture(game, output.filename().string(), check::PictureUse::Backdrop, findings);
+  }
+  check::Print(findings, check::Format::Text, false, std::cout);
+  return 0;
+}
