@@ -3,6 +3,9 @@
 #include "platform/pc.h"
 
 void* AllocFarBlock(int32_t size) {
+  // The header holds the total in 16 bits: a size whose total does not fit would be truncated
+  // into a smaller block than asked for, so it gets none, as a negative size does.
+  if (size < 0 || size > kMaxFarBlockSize) return nullptr;
   const int32_t total = size + 4;
   // Tested against the largest single free area, not the sum of all of them: on a fragmented
   // heap the sum can be large enough while no area can hold the block, and the allocation

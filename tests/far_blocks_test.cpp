@@ -1,6 +1,8 @@
 // Heap blocks that know their size.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support/far_blocks.h"
 #include "support/machine_fixture.h"
 
@@ -41,6 +43,21 @@ TEST_F(FarBlocksTest, SucceedsWithExactlySizePlusFourFreeAndNotWithOneLess) {
   FreeFarBlock(p);
   FreeFarBlock(p);  // null: harmless
   EXPECT_EQ(pc::MemAvail(), 1024);
+}
+
+// A total that does not fit the header's 16 bits was once truncated: 70000 got a 4,468-byte
+// block. Now such a size, and a negative one, gets none, however much memory is free.
+TEST_F(FarBlocksTest, ASizeTheHeaderCannotHoldOrANegativeSizeAnswersNull) {
+  for (const int32_t size : {70000, 65532, 65536, INT32_MAX, -1, -4, -5, INT32_MIN}) {
+    const int32_t before = pc::MemAvail();
+    EXPECT_EQ(Ends([size] { EXPECT_EQ(AllocFarBlock(size), nullptr) << size; }), -1) << size;
+    EXPECT_EQ(pc::MemAvail(), before) << size;
+  }
+  void* p = AllocFarBlock(kMaxFarBlockSize);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(Header(p), 65535);
+  FreeFarBlock(p);
+  EXPECT_EQ(pc::MemAvail(), static_cast<int32_t>(M().heap.Size()));
 }
 
 TEST_F(FarBlocksTest, AFragmentedHeapAnswersNullInsteadOfEndingTheProgram) {
