@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/keyboard_hardware.h"
+
 namespace window_host {
 
 void HeldKeys::Press(int hostKey, pc::PcKey key) {
@@ -23,6 +25,27 @@ std::vector<pc::PcKey> HeldKeys::ReleaseAll() {
   for (const auto& h : held_) keys.push_back(h.second);
   held_.clear();
   return keys;
+}
+
+bool HeldKeys::Down(pc::Machine& machine, int hostKey, pc::PcKey key) {
+  if (key.make == 0) return false;
+  // A host repeat is the keyboard's typematic repeat: the make code again, no break between.
+  Press(hostKey, key);
+  pc::KeyEvent(machine, key, true);
+  return true;
+}
+
+bool HeldKeys::Up(pc::Machine& machine, int hostKey) {
+  const pc::PcKey key = Release(hostKey);
+  if (key.make == 0) return false;
+  pc::KeyEvent(machine, key, false);
+  return true;
+}
+
+bool HeldKeys::UpAll(pc::Machine& machine) {
+  const std::vector<pc::PcKey> keys = ReleaseAll();
+  for (const pc::PcKey key : keys) pc::KeyEvent(machine, key, false);
+  return !keys.empty();
 }
 
 }  // namespace window_host

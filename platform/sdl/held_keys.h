@@ -8,6 +8,10 @@
 
 #include "platform/pc_keys.h"
 
+namespace pc {
+class Machine;
+}
+
 namespace window_host {
 
 class HeldKeys {
@@ -20,6 +24,12 @@ class HeldKeys {
   // Every PC key still down, in the order pressed, and none held afterwards.
   std::vector<pc::PcKey> ReleaseAll();
   bool Empty() const { return held_.empty(); }
+
+  // The same, with the make or break codes sent to the machine's keyboard controller; each
+  // answers whether the PC saw a key (a press of a key the PC keyboard lacks, make 0, is not).
+  bool Down(pc::Machine& machine, int hostKey, pc::PcKey key);
+  bool Up(pc::Machine& machine, int hostKey);
+  bool UpAll(pc::Machine& machine);
 
  private:
   std::vector<std::pair<int, pc::PcKey>> held_;

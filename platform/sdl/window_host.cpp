@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/game_directory.h"
-#include "platform/keyboard_hardware.h"
 #include "platform/user_dirs.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/screenshot.h"
@@ -248,12 +247,7 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
 
 bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
   const SDL_Scancode scancode = key.keysym.scancode;
-  if (key.type == SDL_KEYUP) {
-    const pc::PcKey released = held_.Release(scancode);
-    if (released.make == 0) return false;
-    pc::KeyEvent(machine, released, false);
-    return true;
-  }
+  if (key.type == SDL_KEYUP) return held_.Up(machine, scancode);
   // The host's own keys never reach the program, neither their press nor their release.
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && (key.keysym.mod & KMOD_ALT)) {
@@ -264,20 +258,11 @@ bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     if (!key.repeat) SaveScreenshot(machine);
     return false;
   }
-  const pc::PcKey pressed = TranslateKey(key.keysym.sym, scancode);
-  if (pressed.make == 0) return false;
-  // A host repeat is the keyboard's typematic repeat: the make code again, no break between.
-  held_.Press(scancode, pressed);
-  pc::KeyEvent(machine, pressed, true);
-  return true;
+  return held_.Down(machine, scancode, TranslateKey(key.keysym.sym, scancode));
 }
 
 bool WindowHost::ReleaseEverything(pc::Machine& machine) {
-  bool any = false;
-  for (const pc::PcKey key : held_.ReleaseAll()) {
-    pc::KeyEvent(machine, key, false);
-    any = true;
-  }
+  bool any = held_.UpAll(machine);
   if (hostButtons_ != 0) {
     hostButtons_ = 0;
     feed_.Push({machine.mouse.X(), machine.mouse.Y(), 0});

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/keyboard_hardware.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/picture_layout.h"
 
@@ -114,28 +113,15 @@ bool WebHost::HandleEvent(pc::Machine& machine, const PageEventData& event) {
 
 bool WebHost::HandleKey(pc::Machine& machine, const PageEventData& event) {
   const int place = event.a;
-  if (static_cast<PageEvent>(event.type) == PageEvent::KeyUp) {
-    const pc::PcKey released = held_.Release(place);
-    if (released.make == 0) return false;
-    pc::KeyEvent(machine, released, false);
-    return true;
-  }
-  // Alt+Enter never gets here: it is the page's full screen, taken by the page itself.
-  const pc::PcKey pressed =
-      window_host::TranslateKey(static_cast<SDL_Keycode>(event.b), static_cast<SDL_Scancode>(place));
-  if (pressed.make == 0) return false;
-  // A page repeat is the keyboard's typematic repeat: the make code again, no break between.
-  held_.Press(place, pressed);
-  pc::KeyEvent(machine, pressed, true);
-  return true;
+  if (static_cast<PageEvent>(event.type) == PageEvent::KeyUp) return held_.Up(machine, place);
+  // Alt+Enter never gets here: it is the page's full screen, taken by the page itself. A page
+  // repeat (event.c) is the keyboard's typematic repeat, one more press.
+  return held_.Down(machine, place,
+                    window_host::TranslateKey(static_cast<SDL_Keycode>(event.b), static_cast<SDL_Scancode>(place)));
 }
 
 bool WebHost::ReleaseEverything(pc::Machine& machine) {
-  bool any = false;
-  for (const pc::PcKey key : held_.ReleaseAll()) {
-    pc::KeyEvent(machine, key, false);
-    any = true;
-  }
+  bool any = held_.UpAll(machine);
   if (pageButtons_ != 0) {
     pageButtons_ = 0;
     feed_.Push({machine.mouse.X(), machine.mouse.Y(), 0});
