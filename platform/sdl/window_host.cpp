@@ -11,6 +11,7 @@
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/stop_signals.h"
+#include "platform/sdl/window_icon.h"
 
 namespace window_host {
 
@@ -69,6 +70,12 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
     return false;
   }
   if (start.fullscreen) fullScreen_.Set(window_, true);
+  std::vector<uint8_t> icon = DrawIcon(kWindowIconSize);
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                                kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -1,0 +1,58 @@
+# What `cmake --install` puts where (GNUInstallDirs, so CMAKE_INSTALL_PREFIX and DESTDIR count),
+# and the Debian package CPack makes of it (cpack -G DEB).
+include(GNUInstallDirs)
+
+# The icon, drawn by the same code the window host sets on its window.
+add_executable(make_icon tools/make_icon.cpp platform/sdl/window_icon.cpp)
+target_include_directories(make_icon PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(make_icon PRIVATE PkgConfig::PNG)
+set(ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
+set(ICON_FILES)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND ICON_FILES ${ICON_DIR}/${size}x${size}/apps/vortellan.png)
+endforeach()
+add_custom_command(OUTPUT ${ICON_FILES}
+  COMMAND make_icon ${ICON_DIR}
+  DEPENDS make_icon
+  COMMENT "Drawing the icon at every size")
+add_custom_target(icons ALL DEPENDS ${ICON_FILES})
+
+# The AppStream entry carries the release from project() and the day it was made.
+set(VORTELLAN_RELEASE_DATE 2026-12-22)
+configure_file(desktop/vortellan.metainfo.xml.in ${GEN_DIR}/org.vortellan.Vortellan.metainfo.xml @ONLY)
+
+install(TARGETS vortellan-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window host and the authors' tools, where this build has them.
+foreach(program vortellan vortellan-check vortellan-pcx)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+file(GLOB DEMO_GAME_FILES CONFIGURE_DEPENDS data/*.pcx data/*.txt)
+install(FILES ${DEMO_GAME_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vortellan/demo)
+file(GLOB MAN_PAGES CONFIGURE_DEPENDS man/*.6)
+install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES desktop/vortellan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${GEN_DIR}/org.vortellan.Vortellan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${ICON_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+file(GLOB DOC_FILES CONFIGURE_DEPENDS docs/*.md docs/*.png)
+install(FILES README.md LICENSE ${DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME vortellan)
+set(CPACK_PACKAGE_VENDOR "The VORTELLAN developers")
+set(CPACK_PACKAGE_CONTACT "The VORTELLAN developers <vortellan@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+  "VORTELLAN runs the menus, the mission choice and the briefings of a DOS flight simulator of\n"
+  "the Pacific air war on an emulated PC of its own, in a desktop window (vortellan) or driven\n"
+  "by a script with no window (vortellan-headless). A demo game directory is included.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries' packages come from what the programs are linked with.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
