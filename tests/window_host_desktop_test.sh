@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The window host as a desktop program, on Xvfb: the settings file (full screen from it, a bad
-# line reported by number, the window's size kept from one run to the next).
+# line reported by number, the window's size kept from one run to the next); the game
+# directory's choice; the window's icon; Alt+Enter to full screen and back on a bare X server
+# and under a window manager (openbox), and the minimum size the window manager keeps.
 #   bash tests/window_host_desktop_test.sh BUILD_DIR SOURCE_DIR
 # Exit 77 (skipped) only when no X server can be started here.
 set -u
@@ -18,7 +20,7 @@ if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed, so no X server can be started"
   exit 77
 fi
-for tool in xdotool xwd md5sum python3 convert; do
+for tool in xdotool xwd xprop md5sum python3 convert compare openbox; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
 done
 [ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
@@ -129,6 +131,72 @@ if [ -n "$wid" ]; then
   check "its mission.bat is in the named directory" test -f "$work/no_pictures/mission.bat"
 fi
 prepare_game=true
+
+# ---- The window: icon, full screen and back, minimum size ------------------------------------
+
+# The screen as the window shows it, shrunk back to 320 x 200: a picture drawn enlarged and
+# cropped, or at the wrong place, no longer matches the one from a plain window.
+screen_of() {  # out.png [root]
+  if [ "${2:-}" = root ]; then xwd -root -silent; else xwd -id "$wid" -silent; fi |
+    convert xwd:- -filter box -resize '320x200!' "$1"
+}
+difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/'; }
+small() { awk -v e="$1" 'BEGIN { exit !(e < 0.05) }'; }
+
+alt_enter_round() {  # what
+  local what=$1
+  geometry
+  local before="${WIDTH}x${HEIGHT}+$X+$Y"
+  screen_of "$work/windowed.png"
+  xdotool key alt+Return
+  settle
+  sleep 0.5
+  geometry
+  check "$what: Alt+Enter covers the display (${WIDTH}x${HEIGHT}+$X+$Y)" \
+    test "${WIDTH}x${HEIGHT}+$X+$Y" = "1024x768+0+0"
+  screen_of "$work/full.png" root
+  local e
+  e=$(difference "$work/windowed.png" "$work/full.png")
+  check "$what: full screen shows the whole picture, not a crop (RMSE $e)" small "$e"
+  xdotool key alt+Return
+  settle
+  sleep 0.5
+  geometry
+  check "$what: a second Alt+Enter restores the window ($before, now ${WIDTH}x${HEIGHT}+$X+$Y)" \
+    test "${WIDTH}x${HEIGHT}+$X+$Y" = "$before"
+  screen_of "$work/back.png"
+  e=$(difference "$work/windowed.png" "$work/back.png")
+  check "$what: and the picture in it (RMSE $e)" small "$e"
+}
+
+start bare_x
+if [ -n "$wid" ]; then
+  check "the window carries the icon, 64 x 64" grep -q "Icon (64 x 64)" <(xprop -id "$wid" _NET_WM_ICON 2>/dev/null)
+  check "the window asks for its minimum size, 320 x 240" \
+    grep -q "minimum size: 320 by 240" <(xprop -id "$wid" WM_NORMAL_HINTS 2>/dev/null)
+  alt_enter_round "bare X server"
+  close_and_finish
+fi
+
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+start managed
+if [ -n "$wid" ]; then
+  alt_enter_round "window manager"
+  xdotool windowsize "$wid" 100 80
+  settle
+  sleep 0.3
+  geometry
+  check "the window manager refuses a size below 320 x 240 (${WIDTH}x${HEIGHT})" \
+    test "$WIDTH" -ge 320 -a "$HEIGHT" -ge 240
+  close_and_finish
+fi
+kill "$wm_pid" 2>/dev/null
+wait "$wm_pid" 2>/dev/null
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -76,7 +76,7 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -304,6 +304,9 @@ void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
   shown_ = graphics;
   if (graphics) {
     SDL_ShowWindow(window_);
+    // SDL's X11 driver writes the size hints afresh as it maps the window, without the
+    // minimum; set again now, it reaches the window manager.
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     SDL_RaiseWindow(window_);
     redraw_ = dirty_ = true;
   } else {
