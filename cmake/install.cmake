@@ -35,8 +35,9 @@ install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES desktop/vortellan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${GEN_DIR}/org.vortellan.Vortellan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${ICON_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-file(GLOB DOC_FILES CONFIGURE_DEPENDS docs/*.md docs/*.png)
-install(FILES README.md LICENSE ${DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# docs/ beside the README, so that its links hold.
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME vortellan)
 set(CPACK_PACKAGE_VENDOR "The VORTELLAN developers")

@@ -27,7 +27,7 @@ check_tree() {  # root what
   local expected=(bin/vortellan-headless share/vortellan/demo/main.pcx share/vortellan/demo/pearl.pcx
     share/vortellan/demo/mission7.txt share/man/man6/vortellan.6 share/man/man6/vortellan-headless.6
     share/applications/vortellan.desktop share/metainfo/org.vortellan.Vortellan.metainfo.xml
-    share/doc/vortellan/README.md share/doc/vortellan/LICENSE share/doc/vortellan/architecture.md)
+    share/doc/vortellan/README.md share/doc/vortellan/LICENSE share/doc/vortellan/docs/architecture.md)
   [ -x "$build/vortellan" ] && expected+=(bin/vortellan)
   for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/vortellan.png"); done
   local missing=()

@@ -282,7 +282,7 @@ void WindowHost::PointerAt(int wx, int wy) {
   int winW = 0, winH = 0, outW = 0, outH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const Point driver = ScreenToDriver(WindowToScreen(wx, wy, winW, winH, outW, outH));
+  const Point driver = ScreenToDriver(WindowToScreen(wx, wy, winW, winH, outW, outH, start_.scaling));
   feed_.Push({driver.x, driver.y, hostButtons_});
 }
 
@@ -291,7 +291,7 @@ void WindowHost::ShowHostPointer(int wx, int wy) {
   SDL_GetWindowSize(window_, &winW, &winH);
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   // Over the picture the driver's arrow is the pointer; over the bars the desktop's is.
-  const bool hide = OverPicture(wx, wy, winW, winH, outW, outH);
+  const bool hide = OverPicture(wx, wy, winW, winH, outW, outH, start_.scaling);
   if (hide == pointerHidden_) return;
   SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
   pointerHidden_ = hide;
@@ -338,7 +338,7 @@ void WindowHost::Present(pc::Machine& machine) {
 void WindowHost::Render() {
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const Rect picture = FitPicture(outW, outH);
+  const Rect picture = PictureRect(outW, outH, start_.scaling);
   const Point stage = SharpStageSize(picture);
   const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
 

@@ -1,10 +1,11 @@
-# Sourced by the scripts that need an X server: start_xvfb DIR starts a private Xvfb whose
-# display number the server chooses itself, so parallel runs never meet. It sets xvfb_pid and
-# exports DISPLAY; when no server can be started it returns 1 with the server's last words in
-# xvfb_error. It also points XDG_CONFIG_HOME and XDG_DATA_HOME into DIR. The caller stops the server (kill "$xvfb_pid") when it is done.
+# Sourced by the scripts that need an X server: start_xvfb DIR starts a private Xvfb (its screen
+# 1024x768x24, or xvfb_screen when set) whose display number the server chooses itself, so
+# parallel runs never meet. It sets xvfb_pid and exports DISPLAY; when no server can be started
+# it returns 1 with the server's last words in xvfb_error. It also points XDG_CONFIG_HOME and
+# XDG_DATA_HOME into DIR. The caller stops the server (kill "$xvfb_pid") when it is done.
 start_xvfb() {
   local dir=$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$dir/display" ] && break
