@@ -58,7 +58,7 @@ class Figures:
         """Median time of one iteration in seconds: CPU time in the process, or the child's CPU
         time for the whole-program runs (their manual time)."""
         entries = self.runs[name]
-        key = "real_time" if name.startswith(("Program/", "NullProcess")) else "cpu_time"
+        key = "real_time" if name.startswith(("Program/", "Tools/", "NullProcess")) else "cpu_time"
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entries[0].get("time_unit", "ns")]
         return statistics.median(e[key] for e in entries) * scale
 
@@ -144,6 +144,8 @@ def main():
 
     process("headless start->menu->quit", "Program/menu_quit", 10)
     process("headless typical run", "Program/typical_run", 20)
+    process("vortellan-check on the demo directory", "Tools/check_demo", 50)
+    process("vortellan-pcx on a 1920 x 1080 PNG", "Tools/pcx_1080p", 1000)
 
     problems = [fig.missing(n) for n in ("Program/menu_quit", "Program/typical_run", "NullProcess")]
     null = None if fig.missing("NullProcess") else fig.peak_kib("NullProcess")

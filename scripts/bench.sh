@@ -24,7 +24,7 @@ else
   trap 'rm -rf "$results"' EXIT
 fi
 repetitions="${VORTELLAN_BENCH_REPETITIONS:-5}"
-for name in pcx screen text colours scroll program; do
+for name in pcx screen text colours scroll program tools; do
   echo "== ${name}_bench" >&2
   "$build/bench/${name}_bench" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true \
