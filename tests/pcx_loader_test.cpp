@@ -222,6 +222,8 @@ TEST_F(PcxLoaderTest, DecodesEdgeStreams) {
       {"no marker", PcxFile({1, 2, 3}, 5, 11), 2, PageAfter({1, 2, 3}), false},
       {"one byte shorter than header and palette", WithoutLast(PcxFile({})), 2, PageAfter({}), false},
       {"only the two header bytes", Bytes{10, 5}, 2, PageAfter({}), false},
+      {"one byte", Bytes{10}, 2, PageAfter({}), false},
+      {"empty", Bytes{}, 2, PageAfter({}), false},
       {"header and palette tail overlap", Bytes{10, 5} + Singles(500) + Bytes{12} + Singles(300), 2,
        PageAfter({}), false},
   };
@@ -304,7 +306,8 @@ TEST_F(PcxLoaderTest, NamesAreDosNamesWithoutLetterCase) {
 }
 
 // Every file operation after the open is checked: a failure, or a short read where the bytes
-// must be there, ends the program with the I/O error and names the file.
+// must be there, ends the program with the I/O error and names the file. An unchanged file
+// takes its size, its reads and its close, nothing more.
 TEST_F(PcxLoaderTest, FileFailuresAfterTheOpenAreRunTimeErrors) {
   using Op = pc::RawFileOp;
   struct Case {
@@ -314,26 +317,52 @@ TEST_F(PcxLoaderTest, FileFailuresAfterTheOpenAreRunTimeErrors) {
     int error;
     const char* what;
   } cases[] = {
-      {"header read", Op::Read, 1, 100, "cannot read picture header: pic.pcx"},
       {"size", Op::Size, 1, 6, "cannot get picture size: pic.pcx"},
-      {"seek to the data", Op::Seek, 1, 100, "cannot seek in picture: pic.pcx"},
-      {"data read", Op::Read, 2, 5, "cannot read picture: pic.pcx"},
-      {"second data read", Op::Read, 3, 100, "cannot read picture: pic.pcx"},
-      {"end test", Op::Eof, 1, 6, "cannot test end of picture: pic.pcx"},
-      {"seek to the marker", Op::Seek, 2, 100, "cannot seek in picture: pic.pcx"},
-      {"marker read", Op::Read, 4, 100, "cannot read palette marker: pic.pcx"},
-      {"palette read", Op::Read, 5, 100, "cannot read palette: pic.pcx"},
+      {"first read, with the header", Op::Read, 1, 5, "cannot read picture: pic.pcx"},
+      {"second read, with the palette", Op::Read, 2, 100, "cannot read picture: pic.pcx"},
       {"close", Op::Close, 1, 6, "cannot close picture: pic.pcx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    // Two chunks of data, so reads 2 and 3 are pixels, 4 the marker and 5 the palette.
+    // Two reads: the header and most of the data, then the rest, the marker and the palette.
     Put("pic.pcx", PcxFile(Singles(kPcxReadBuffer + 100)));
     int seen = 0;
     M().rawFileFault = [&](Op op) { return op == c.op && ++seen == c.occurrence ? c.error : 0; };
     EXPECT_EQ(Ends([] { Load("pic.pcx"); }), c.error);
     EXPECT_NE(M().errorOutput.find(c.what), std::string::npos) << M().errorOutput;
+  }
+}
+
+// The operations a load takes, in order: no header read of its own, no end-of-file test, no
+// seek, and the marker and palette come with the last data read.
+TEST_F(PcxLoaderTest, ALoadIsItsSizeItsBlockReadsAndItsClose) {
+  using Op = pc::RawFileOp;
+  struct Case {
+    const char* name;
+    size_t dataBytes;
+    std::vector<Op> ops;
+  } cases[] = {
+      {"one read", 5000, {Op::Size, Op::Read, Op::Close}},
+      {"two reads", kPcxReadBuffer + 100, {Op::Size, Op::Read, Op::Read, Op::Close}},
+      // A whole second buffer would stop short inside the palette: the first read stops in
+      // front of the marker instead.
+      {"palette would straddle two reads", kPcxReadBuffer - 128 - 100, {Op::Size, Op::Read, Op::Read, Op::Close}},
+      {"three reads", 2 * kPcxReadBuffer, {Op::Size, Op::Read, Op::Read, Op::Read, Op::Close}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Put("pic.pcx", PcxFile(Singles(c.dataBytes)));
+    std::vector<Op> ops;
+    M().rawFileFault = [&](Op op) {
+      ops.push_back(op);
+      return 0;
+    };
+    EXPECT_EQ(Load("pic.pcx"), 0);
+    EXPECT_EQ(ops, c.ops);
+    EXPECT_EQ(PageBytes(ActivePage.Address), PageAfter(Singles(c.dataBytes)));
+    EXPECT_EQ(Palette(), Shifted(TestPalette()));
   }
 }
 
@@ -345,50 +374,89 @@ TEST_F(PcxLoaderTest, ClosingARefusedFileIsCheckedToo) {
 }
 
 // Short reads where the bytes must be there: the file shrinks under the loader (as another
-// program could cut it) just before it seeks to the marker.
+// program could cut it) right before its first read. The marker and palette are then sought
+// and read on their own, and each of those operations is checked.
 TEST_F(PcxLoaderTest, ShortReadsOfHeaderMarkerOrPaletteAreRunTimeErrors) {
   struct Case {
     const char* name;
-    Bytes file;
-    int64_t cutTo;  // file length after the cut, or -1 for none
+    int64_t cutTo;      // the file's length at its first read
+    int seekError;      // injected into the seek to the marker, or 0
+    int error;
     const char* what;
   };
   const Bytes file = PcxFile(Singles(100));
   const int64_t dataEnd = static_cast<int64_t>(file.size()) - 769;
   const Case cases[] = {
-      {"one-byte file", Bytes{10}, -1, "cannot read picture header: pic.pcx"},
-      {"marker gone", file, dataEnd, "cannot read palette marker: pic.pcx"},
-      {"palette cut short", file, dataEnd + 1 + 767, "cannot read palette: pic.pcx"},
+      {"emptied", 0, 0, pc::kDiskReadError, "cannot read picture header: pic.pcx"},
+      {"one byte left", 1, 0, pc::kDiskReadError, "cannot read picture header: pic.pcx"},
+      {"marker gone", dataEnd, 0, pc::kDiskReadError, "cannot read palette marker: pic.pcx"},
+      {"palette cut short", dataEnd + 1 + 767, 0, pc::kDiskReadError, "cannot read palette: pic.pcx"},
+      {"the seek to the marker fails", dataEnd + 1, 100, 100, "cannot seek in picture: pic.pcx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    Put("pic.pcx", c.file);
-    int seeks = 0;
+    Put("pic.pcx", file);
     const std::filesystem::path path = Dir() / "pic.pcx";
+    int reads = 0;
     M().rawFileFault = [&](pc::RawFileOp op) {
-      if (op == pc::RawFileOp::Seek && ++seeks == 2 && c.cutTo >= 0)
-        std::filesystem::resize_file(path, static_cast<uintmax_t>(c.cutTo));
-      return 0;
+      if (op == pc::RawFileOp::Read && ++reads == 1) std::filesystem::resize_file(path, static_cast<uintmax_t>(c.cutTo));
+      return op == pc::RawFileOp::Seek ? c.seekError : 0;
     };
-    EXPECT_EQ(Ends([] { Load("pic.pcx"); }), pc::kDiskReadError);
+    EXPECT_EQ(Ends([] { Load("pic.pcx"); }), c.error);
     EXPECT_NE(M().errorOutput.find(c.what), std::string::npos) << M().errorOutput;
   }
 }
 
-// A file cut while its pixels are read: the reading stops at the new end, and what was not read
-// is not decoded.
+// A file cut while its pixels are read: the reading stops at the first read that comes back
+// short or empty, whatever the size said, and what was not read is not decoded.
 TEST_F(PcxLoaderTest, AFileThatShrinksWhileBeingReadStopsAtItsNewEnd) {
-  Put("pic.pcx", PcxFile(Singles(3 * kPcxReadBuffer)));
-  int reads = 0;
-  const std::filesystem::path path = Dir() / "pic.pcx";
-  M().rawFileFault = [&](pc::RawFileOp op) {
-    if (op == pc::RawFileOp::Read && ++reads == 3) std::filesystem::resize_file(path, 128 + kPcxReadBuffer);
-    return 0;
+  struct Case {
+    const char* name;
+    uintmax_t cutTo;  // at the second read
+    size_t decoded;
+  } cases[] = {
+      {"cut inside the second read", kPcxReadBuffer + 128, kPcxReadBuffer},
+      {"cut at the end of the first: the second read gets nothing", kPcxReadBuffer, kPcxReadBuffer - 128},
   };
-  // The marker is gone with the rest: the file is refused once the reading stops.
-  EXPECT_EQ(Ends([] { Load("pic.pcx"); }), pc::kDiskReadError);
-  EXPECT_EQ(PageBytes(ActivePage.Address), PageAfter(Singles(kPcxReadBuffer)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Put("pic.pcx", PcxFile(Singles(3 * kPcxReadBuffer)));
+    int reads = 0;
+    const std::filesystem::path path = Dir() / "pic.pcx";
+    M().rawFileFault = [&](pc::RawFileOp op) {
+      if (op == pc::RawFileOp::Read && ++reads == 2) std::filesystem::resize_file(path, c.cutTo);
+      return 0;
+    };
+    // The marker is gone with the rest: the file is refused once the reading stops.
+    EXPECT_EQ(Ends([] { Load("pic.pcx"); }), pc::kDiskReadError);
+    EXPECT_NE(M().errorOutput.find("cannot read palette marker: pic.pcx"), std::string::npos) << M().errorOutput;
+    EXPECT_EQ(reads, 3);  // two of pixels, one of the marker
+    EXPECT_EQ(PageBytes(ActivePage.Address), PageAfter(Singles(c.decoded)));
+  }
+}
+
+// DOS holds no file of 2 GiB or more, and the emulated DOS gives such a file the largest size
+// it knows: the loader refuses it without reading its data. A sparse file costs no disk.
+TEST_F(PcxLoaderTest, APictureOfTwoGibibytesIsRefusedUnread) {
+  for (const uintmax_t bytes : {(uintmax_t{1} << 31) - 1, uintmax_t{1} << 31, uintmax_t{1} << 33}) {
+    SCOPED_TRACE(bytes);
+    Fresh();
+    Put("pic.pcx", PcxFile(Singles(1000)));
+    std::filesystem::resize_file(Dir() / "pic.pcx", bytes);
+    int reads = 0;
+    M().rawFileFault = [&](pc::RawFileOp op) {
+      reads += op == pc::RawFileOp::Read;
+      return 0;
+    };
+    const int32_t freeBefore = pc::MemAvail();
+    EXPECT_EQ(Load("pic.pcx"), 2);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(PageBytes(ActivePage.Address), PageAfter({}));
+    EXPECT_EQ(Palette(), Bytes(kPaletteBytes, kUntouched));
+    ExpectCleanedUp(freeBefore);
+  }
 }
 
 TEST_F(PcxLoaderTest, AHeapWithoutRoomForTheReadBufferEndsTheProgram) {

@@ -1,6 +1,7 @@
 // Pictures in every shape that has broken well-known PCX decoders (tests/support/pcx_shapes.h):
 // each gives its defined result, writes nothing outside the page, and, used as main.pcx or
-// pearl.pcx, never stops the program from reaching its hand-off.
+// pearl.pcx, never stops the program from reaching its hand-off (a picture too short for its
+// header and palette, down to an empty file, is refused as any other damaged one).
 #include "tests/support/pcx_shapes.h"
 
 #include <gtest/gtest.h>
@@ -52,12 +53,6 @@ TEST_P(PcxShapeTest, GivesItsDefinedResultAndStaysInsideThePage) {
   const bool pageSame = std::equal(pageBefore.begin(), pageBefore.end(), ActivePage.Address);
   const bool paletteSame = std::equal(paletteBefore.begin(), paletteBefore.end(), PicturePalette);
   switch (shape.Expect) {
-    case Outcome::RunError100:
-      EXPECT_EQ(ended, 100);
-      EXPECT_EQ(std::count(M().errorOutput.begin(), M().errorOutput.end(), '\n'), 1) << M().errorOutput;
-      EXPECT_TRUE(pageSame);
-      EXPECT_TRUE(paletteSame);
-      break;
     case Outcome::Refused:
       EXPECT_EQ(ended, -1) << M().errorOutput;
       EXPECT_EQ(result, 2);
@@ -100,8 +95,7 @@ TEST_P(PcxShapeTest, GivesItsDefinedResultAndStaysInsideThePage) {
 INSTANTIATE_TEST_SUITE_P(Shapes, PcxShapeTest, ::testing::ValuesIn(pcx_shapes::All()), TestName);
 
 // The same files in a game directory: the start screen and the side menu go on with whatever the
-// loader left, so the walk reaches FLY MISSION; only a file too short for its two header bytes
-// is a run-time error, which leaves the hand-off file of an earlier run as it was.
+// loader left, so the walk reaches FLY MISSION.
 class PcxShapeRunTest : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(PcxShapeRunTest, AsEitherPictureTheWalkReachesItsHandOff) {
@@ -113,16 +107,9 @@ TEST_P(PcxShapeRunTest, AsEitherPictureTheWalkReachesItsHandOff) {
     game.Write("mission.bat", e2e::kStaleHandOff);
     const e2e::Result run = game.Run(e2e::kTypicalRun);
     ASSERT_EQ(run.Signal, 0) << "killed by signal " << run.Signal;
-    if (shape.Expect == Outcome::RunError100) {
-      EXPECT_EQ(run.Status, 100);
-      ASSERT_EQ(run.ErrorLines().size(), 1u) << run.Errors;
-      EXPECT_NE(run.Errors.find("100"), std::string::npos) << run.Errors;
-      EXPECT_EQ(game.Read("mission.bat"), e2e::kStaleHandOff);
-    } else {
-      EXPECT_EQ(run.Status, 0) << run.Errors;
-      EXPECT_EQ(run.Errors, "");
-      EXPECT_EQ(game.Read("mission.bat"), e2e::FlyForm(6));
-    }
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(game.Read("mission.bat"), e2e::FlyForm(6));
   }
 }
 

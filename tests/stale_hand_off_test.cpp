@@ -37,9 +37,6 @@ std::vector<Case> Cases() {
       {"briefing_unreadable",
        [](const auto& g) { fs::permissions(g.Path() / "mission7.txt", fs::perms::none); }, kToBriefing, 5,
        true},
-      {"main_picture_empty", [](const auto& g) { g.Write("main.pcx", std::string()); }, e2e::kQuit, 100},
-      {"pearl_picture_one_byte", [](const auto& g) { g.Write("pearl.pcx", std::string(1, '\x0A')); },
-       kToBriefing, 100},
       {"heap_too_small_for_the_off_screen_page", [](const auto&) {}, "heap 60000\n" + kToBriefing, 203},
       {"heap_too_small_for_the_picture_buffer", [](const auto&) {}, "heap 80000\n" + kToBriefing, 203},
   };

@@ -93,9 +93,9 @@ std::string Leftovers(const pc::Machine& m, size_t blocksBefore) {
 // What LoadPcx must do with a file of these bytes, straight from the format's rules: the version
 // byte, then every byte from 128 up to the palette marker 769 bytes before the end decoded as
 // one stream into the page (what would land beyond its 64,000 bytes is dropped), then the marker
-// and the palette. Too short for a header and the palette: refused, nothing decoded.
+// and the palette. Too short for a header and the palette, down to no byte at all: refused,
+// nothing decoded.
 struct PcxExpectation {
-  bool runError = false;
   int16_t result = 0;
   std::vector<uint8_t> page;
   std::array<uint8_t, kPaletteBytes> palette{};
@@ -105,12 +105,8 @@ PcxExpectation ExpectedPcx(const uint8_t* data, size_t size, const uint8_t* page
   PcxExpectation e;
   e.page.assign(page, page + kPageBytes);
   std::copy(palette, palette + kPaletteBytes, e.palette.begin());
-  if (size < 2) {
-    e.runError = true;  // the two header bytes cannot be read
-    return e;
-  }
   const int64_t dataEnd = static_cast<int64_t>(size) - 769;
-  if (data[1] < 5 || dataEnd < 128) {
+  if (dataEnd < 128 || data[1] < 5) {
     e.result = 2;
     return e;
   }
@@ -307,8 +303,10 @@ std::string_view FirstLines(std::string_view text, int count) {
 
 }  // namespace
 
-std::string PcxInput(const uint8_t* data, size_t size) {
-  WriteFile("picture.pcx", data, size);
+namespace {
+
+// One load of the file with one decoding path, on a machine of its own.
+std::string PcxInputWith(PcxDecodePath path, const uint8_t* data, size_t size) {
   pc::MachineOptions options;
   options.heapBytes = 40 * 1024;  // room for the read buffer and nothing else
   options.directory = Scratch();
@@ -316,6 +314,7 @@ std::string PcxInput(const uint8_t* data, size_t size) {
   pc::MachineScope scope(m);
   ResetScreenPagesState();
   ResetPcxLoaderState();
+  ChunkDecoder = PcxDecoderFor(path);
   GuardedPage page;
   ActivePage.Number = 2;
   ActivePage.Address = page.data();
@@ -331,26 +330,27 @@ std::string PcxInput(const uint8_t* data, size_t size) {
   }
   ActivePage = {};
 
-  if (want.runError) {
-    if (!ended)
-      return "a file of " + std::to_string(size) + " bytes loaded with result " + std::to_string(result);
-    if (*ended != pc::kDiskReadError) return "run-time error " + std::to_string(*ended) + ", expected 100";
-    if (m.errorOutput.find('\n') + 1 != m.errorOutput.size())
-      return "the report is not one line: " + m.errorOutput;
-  } else {
-    if (ended) return "run-time error " + std::to_string(*ended) + ": " + m.errorOutput;
-    if (result != want.result)
-      return "result " + std::to_string(result) + ", expected " + std::to_string(want.result);
-  }
+  if (ended) return "run-time error " + std::to_string(*ended) + ": " + m.errorOutput;
+  if (result != want.result) return "result " + std::to_string(result) + ", expected " + std::to_string(want.result);
   if (auto d = SamePage(page.data(), want.page.data(), "pixel"); !d.empty()) return d;
   for (int i = 0; i < kPaletteBytes; ++i)
     if (PicturePalette[i] != want.palette[i])
       return Describe("palette byte", i, PicturePalette[i], want.palette[i]);
-  // A run-time error ends the program, which takes the heap with it; otherwise the load must
-  // have given back everything it took.
-  if (ended) return {};
   if (ReadBuffer != nullptr) return "the read buffer is still held";
   return Leftovers(m, 0);
+}
+
+}  // namespace
+
+// Every decoding path this processor runs must give the format's result.
+std::string PcxInput(const uint8_t* data, size_t size) {
+  WriteFile("picture.pcx", data, size);
+  for (const PcxDecodePath path : kPcxDecodePaths) {
+    if (!PcxDecodePathRuns(path)) continue;
+    if (std::string fault = PcxInputWith(path, data, size); !fault.empty())
+      return std::string(PcxDecodePathName(path)) + " path: " + fault;
+  }
+  return {};
 }
 
 std::string BriefingInput(const uint8_t* data, size_t size) {

@@ -13,7 +13,6 @@ namespace pcx_shapes {
 
 // What loading the file must give.
 enum class Outcome {
-  RunError100,           // the two header bytes cannot be read: the program ends with error 100
   Refused,               // result 2, with nothing decoded: page and palette as they were
   RefusedAfterDecoding,  // result 2 with the pixels decoded: the palette is as it was
   Loaded,                // result 0: pixels decoded, palette taken
@@ -93,8 +92,8 @@ inline std::vector<Shape> All() {
   add("valid", picture, Outcome::Loaded, true);
 
   // Truncated at each of a set of lengths.
-  add("cut-at-0", Cut(picture, 0), Outcome::RunError100);
-  add("cut-at-1", Cut(picture, 1), Outcome::RunError100);
+  add("cut-at-0", Cut(picture, 0), Outcome::Refused);
+  add("cut-at-1", Cut(picture, 1), Outcome::Refused);
   add("cut-at-2", Cut(picture, 2), Outcome::Refused);
   add("cut-at-127", Cut(picture, 127), Outcome::Refused);
   add("cut-at-128-header-only", Cut(picture, 128), Outcome::Refused);

@@ -1,0 +1,198 @@
+#pragma once
+// The fast decoding loop that the scalar, SSE2 and AVX2 paths share, over 64 encoded bytes at a
+// time. Each path's file includes this after its target pragma with its own Lanes type (what
+// one load, compare or store of that path is), so every instantiation is compiled for its own
+// processor. Nothing here may come from a library header: it would be compiled for that target
+// too.
+//
+// Lanes provides:
+//   kWidth                       bytes of one store
+//   Classify(in, high, c0, c1)   bit i of each mask for in[i], i < 64: at or above C0h, equal to
+//                                C0h, equal to C1h
+//   Copy(out, in)                kWidth bytes
+//   Fill(out, value)             kWidth copies of value
+//   kDropsCounts, DropCounts     optionally: the bytes of in[0, 64) whose keep bit is set,
+//                                stored in order from out, up to 8 bytes past them; answers how
+//                                many were kept
+#include "graphics/pcx_decode.h"
+#include "graphics/pcx_format.h"
+#include "graphics/screen_pages.h"
+
+namespace {
+
+template <class Lanes>
+struct PcxBlockDecoder {
+  static constexpr size_t kBlock = 64;
+  static constexpr unsigned kWidth = Lanes::kWidth;
+  // Stores run up to kWidth - 1 bytes ahead of the decoded data. Each byte below C0h yields at
+  // least one pixel (it is a single pixel or a run's value, and a run's count is above C0h), so
+  // while this many of them follow a block in the chunk, the pixels still to come write over
+  // whatever was stored ahead, or fill the page up to its end over it.
+  static constexpr unsigned kLowBytesAfter = kWidth;
+
+  static void DecodeChunk(const uint8_t* in, size_t count, uint8_t* page, PcxDecodeState& state) {
+    size_t at = 0;
+    // The blocks begin on a new code: a pending run takes its value first.
+    if (state.Run > 0 && count > 0) {
+      DecodeExact(in, 1, page, state);
+      at = 1;
+    }
+    const size_t fastEnd = FastEnd(in, count);
+    size_t out = state.Position;
+    while (at + kBlock <= fastEnd && DecodeBlock(in, at, page, out)) {
+    }
+    state.Position = static_cast<uint16_t>(out);
+    DecodeExact(in + at, count - at, page, state);
+  }
+
+  // The rest of the chunk and the end of the page: the reference's steps, each store exactly
+  // the bytes decoded, a run as whole stores that overlap rather than pass its end.
+  static void DecodeExact(const uint8_t* in, size_t count, uint8_t* page, PcxDecodeState& state) {
+    unsigned position = state.Position;
+    unsigned run = state.Run;
+    uint32_t dropped = state.Dropped;
+    for (const uint8_t* end = in + count; in != end; ++in) {
+      const uint8_t b = *in;
+      const unsigned room = kPageBytes - position;
+      if (run > 0) {
+        const unsigned n = run < room ? run : room;
+        if (n > 0) ExactRun(page + position, b, n);
+        position += n;
+        dropped += run - n;
+        run = 0;
+      } else if (b < kPcxCountBits) {
+        if (room > 0)
+          page[position++] = b;
+        else
+          ++dropped;
+      } else {
+        run = b - kPcxCountBits;
+      }
+    }
+    state.Position = static_cast<uint16_t>(position);
+    state.Run = static_cast<uint8_t>(run);
+    state.Dropped = dropped;
+  }
+
+  // count (1 to 63) copies of value and not one byte more: the last store of each size ends
+  // exactly at the run's end, overlapping the one before it.
+  static void ExactRun(uint8_t* out, uint8_t value, unsigned count) {
+    if (count >= kWidth) {
+      for (unsigned k = 0; k + kWidth < count; k += kWidth) Lanes::Fill(out + k, value);
+      Lanes::Fill(out + count - kWidth, value);
+    } else if (count >= 8) {
+      const uint64_t word = 0x0101010101010101ull * value;
+      for (unsigned k = 0; k + 8 < count; k += 8) __builtin_memcpy(out + k, &word, 8);
+      __builtin_memcpy(out + count - 8, &word, 8);
+    } else if (count >= 4) {
+      const uint32_t word = 0x01010101u * value;
+      __builtin_memcpy(out, &word, 4);
+      __builtin_memcpy(out + count - 4, &word, 4);
+    } else {
+      out[0] = value;
+      out[count >> 1] = value;
+      out[count - 1] = value;
+    }
+  }
+
+  // Where the fast loop must stop: kLowBytesAfter bytes below C0h are still to come there, and
+  // every load of a block (at most 64 + kWidth bytes from its start) stays inside the chunk.
+  static size_t FastEnd(const uint8_t* in, size_t count) {
+    unsigned low = 0;
+    for (size_t i = count; i > 0; --i) {
+      low += in[i - 1] < kPcxCountBits;
+      if (low == kLowBytesAfter) return i - 1;
+    }
+    return 0;
+  }
+
+  // The count bytes among the bytes at or above C0h, block starting on a new code and no count
+  // of C0h in it. In a run of such bytes the codes alternate count, value, count, ..., so its
+  // counts stand at even offsets from the run's start. Adding each run's start bit to the mask
+  // carries through the runs that start at an even bit and clears them; the runs left start at
+  // an odd bit.
+  static uint64_t CountBytes(uint64_t high) {
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    const uint64_t starts = high & ~(high << 1);
+    const uint64_t oddRuns = (high + (starts & kEven)) & high;
+    const uint64_t evenRuns = high ^ oddRuns;
+    return (evenRuns & kEven) | (oddRuns & ~kEven);
+  }
+
+  // Decodes in[at, at + 64) or a little less, so that the next block begins on a new code.
+  // Answers false, with at and out on a code boundary, where a store could reach past the page.
+  static bool DecodeBlock(const uint8_t* in, size_t& at, uint8_t* page, size_t& out) {
+    const uint8_t* block = in + at;
+    uint64_t high, c0, c1;
+    Lanes::Classify(block, high, c0, c1);
+    uint64_t counts = CountBytes(high);
+    size_t literalEnd = kBlock;  // the block's last single pixel lies before this
+    size_t used = kBlock;
+    if (const uint64_t empty = counts & c0) {
+      // A run of nothing: the byte after it is a new code, which the masks did not know. The
+      // block ends with it.
+      const unsigned first = static_cast<unsigned>(__builtin_ctzll(empty));
+      counts &= (uint64_t{1} << first) - 1;
+      literalEnd = first;
+      used = first + 1;
+    } else if (counts >> 63) {
+      // Its value is in the next block: so is the count.
+      counts &= ~(uint64_t{1} << 63);
+      literalEnd = used = kBlock - 1;
+    }
+    if constexpr (Lanes::kDropsCounts) {
+      // Only runs of one: the block's pixels are its bytes without the counts.
+      if ((counts & ~c1) == 0 && out + kBlock + 8 <= kPageBytes) {
+        const uint64_t inBlock = literalEnd == kBlock ? ~uint64_t{0} : (uint64_t{1} << literalEnd) - 1;
+        out += Lanes::DropCounts(block, ~counts & inBlock, page + out);
+        at += used;
+        return true;
+      }
+    }
+    size_t from = 0;  // the first single pixel not yet stored
+    while (counts != 0) {
+      const unsigned c = static_cast<unsigned>(__builtin_ctzll(counts));
+      counts &= counts - 1;
+      const size_t singles = c - from;
+      const size_t run = block[c] - kPcxCountBits;
+      if (out + singles + run + kWidth > kPageBytes) {
+        at += from;
+        return false;
+      }
+      CopySingles(page + out, block + from, singles);
+      out += singles;
+      FillRun(page + out, block[c + 1], run);
+      out += run;
+      from = c + 2;
+    }
+    const size_t singles = literalEnd - from;
+    if (out + singles + kWidth > kPageBytes) {
+      at += from;
+      return false;
+    }
+    CopySingles(page + out, block + from, singles);
+    out += singles;
+    at += used;
+    return true;
+  }
+
+  // Whole stores, the first even for none: what lands past the end is garbage that the next
+  // pixels overwrite.
+  static void CopySingles(uint8_t* out, const uint8_t* in, size_t count) {
+    size_t k = 0;
+    do {
+      Lanes::Copy(out + k, in + k);
+      k += kWidth;
+    } while (k < count);
+  }
+
+  static void FillRun(uint8_t* out, uint8_t value, size_t count) {
+    size_t k = 0;
+    do {
+      Lanes::Fill(out + k, value);
+      k += kWidth;
+    } while (k < count);
+  }
+};
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The fast loop in 16-byte SSE2 registers, which every x86-64 processor has.
+#if defined(__x86_64__)
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "graphics/pcx_decode_blocks.h"
+
+namespace {
+
+struct Sse2Lanes {
+  static constexpr unsigned kWidth = 16;
+  static constexpr bool kDropsCounts = false;
+
+  static uint64_t Mask(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(c))) << 32 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << 48;
+  }
+  static void Classify(const uint8_t* in, uint64_t& high, uint64_t& c0, uint64_t& c1) {
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+    auto isHigh = [&](__m128i x) { return _mm_cmpeq_epi8(_mm_and_si128(x, top), top); };
+    high = Mask(isHigh(v[0]), isHigh(v[1]), isHigh(v[2]), isHigh(v[3]));
+    c0 = Mask(_mm_cmpeq_epi8(v[0], top), _mm_cmpeq_epi8(v[1], top), _mm_cmpeq_epi8(v[2], top),
+              _mm_cmpeq_epi8(v[3], top));
+    c1 = 0;  // only a path that drops counts needs it
+  }
+  static void Copy(uint8_t* out, const uint8_t* in) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+  }
+  static void Fill(uint8_t* out, uint8_t value) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(static_cast<char>(value)));
+  }
+};
+
+}  // namespace
+
+void DecodePcxSse2(const uint8_t* in, size_t count, uint8_t* page, PcxDecodeState& state) {
+  PcxBlockDecoder<Sse2Lanes>::DecodeChunk(in, count, page, state);
+}
+
+#endif
