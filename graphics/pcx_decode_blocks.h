@@ -149,14 +149,32 @@ struct PcxBlockDecoder {
         return true;
       }
     }
+    // Far from the page's end no block can reach it (32 runs of 63 at most), and its codes
+    // are stored without a test each.
+    if (out + kMostPerBlock <= kPageBytes) {
+      StoreCodes<false>(block, counts, literalEnd, page, out);
+      at += used;
+      return true;
+    }
+    return StoreCodes<true>(block, counts, literalEnd, page, out, &at, used);
+  }
+
+  static constexpr size_t kMostPerBlock = kBlock / 2 * 63 + kWidth;
+
+  // Stores the block's pixels up to literalEnd: for each count, the singles in front of it and
+  // then its run. Guarded, it stops in front of the first code whose stores could pass the
+  // page's end, with at and out on that code, and answers false.
+  template <bool kGuarded>
+  static bool StoreCodes(const uint8_t* block, uint64_t counts, size_t literalEnd, uint8_t* page, size_t& out,
+                         size_t* at = nullptr, size_t used = 0) {
     size_t from = 0;  // the first single pixel not yet stored
     while (counts != 0) {
       const unsigned c = static_cast<unsigned>(__builtin_ctzll(counts));
       counts &= counts - 1;
       const size_t singles = c - from;
       const size_t run = block[c] - kPcxCountBits;
-      if (out + singles + run + kWidth > kPageBytes) {
-        at += from;
+      if (kGuarded && out + singles + run + kWidth > kPageBytes) {
+        *at += from;
         return false;
       }
       CopySingles(page + out, block + from, singles);
@@ -166,32 +184,28 @@ struct PcxBlockDecoder {
       from = c + 2;
     }
     const size_t singles = literalEnd - from;
-    if (out + singles + kWidth > kPageBytes) {
-      at += from;
+    if (kGuarded && out + singles + kWidth > kPageBytes) {
+      *at += from;
       return false;
     }
     CopySingles(page + out, block + from, singles);
     out += singles;
-    at += used;
+    if (kGuarded) *at += used;
     return true;
   }
 
   // Whole stores, the first even for none: what lands past the end is garbage that the next
   // pixels overwrite.
   static void CopySingles(uint8_t* out, const uint8_t* in, size_t count) {
-    size_t k = 0;
-    do {
-      Lanes::Copy(out + k, in + k);
-      k += kWidth;
-    } while (k < count);
+    Lanes::Copy(out, in);
+    if (count > kWidth) [[unlikely]]
+      for (size_t k = kWidth; k < count; k += kWidth) Lanes::Copy(out + k, in + k);
   }
 
   static void FillRun(uint8_t* out, uint8_t value, size_t count) {
-    size_t k = 0;
-    do {
-      Lanes::Fill(out + k, value);
-      k += kWidth;
-    } while (k < count);
+    Lanes::Fill(out, value);
+    if (count > kWidth) [[unlikely]]
+      for (size_t k = kWidth; k < count; k += kWidth) Lanes::Fill(out + k, value);
   }
 };
 
