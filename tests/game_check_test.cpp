@@ -111,7 +111,7 @@ TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
       {"too wide for the margin", "mission2.txt", "OK\r\n" + wide + "III\r\n", 2, 77, Severity::Warning,
        "302 pixels wide, more than the 300"},
       {"clipped at the edge", "mission2.txt", std::string(80, 'A') + "\r\n", 1, 78, Severity::Error,
-       "cuts the text from here (column 78)"},
+       "cuts the text from column 78"},
       {"over the buttons", "mission3.txt", Lines(25), 24, 1, Severity::Error,
        "lines 24 to 25 are drawn over FLY MISSION and CANCEL"},
       {"never shown", "mission3.txt", Lines(30), 24, 1, Severity::Error, "lines 29 to 30 are never shown"},

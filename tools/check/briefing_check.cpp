@@ -197,8 +197,8 @@ class BriefingChecker {
     const std::string measure = pageLine + " is " + std::to_string(width) + " pixels wide, more than the " +
                                 std::to_string(BriefingWidthLimit()) + " the page holds";
     if (clipped >= 0)
-      Add(start + clipped, Severity::Error, measure + ": the screen edge cuts the text from here (column " +
-                                                std::to_string(clipped + 1) + ")",
+      Add(start + clipped, Severity::Error,
+          measure + ": the screen edge cuts the text from column " + std::to_string(at_.Column(start + clipped)),
           "break the line");
     else
       Add(start + (past >= 0 ? past : 0), Severity::Warning, measure + ": from here it runs into the right margin",
