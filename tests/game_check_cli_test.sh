@@ -105,6 +105,14 @@ count=$(ls "$work/shots"/*.png 2>/dev/null | wc -l)
 [ "$count" = 14 ] || fail "--shots wrote $count shots, not 14: $(ls "$work/shots")"
 [ -e "$source_dir/data/mission.bat" ] && fail "--shots left a mission.bat in the game directory"
 
+# A walk that a missing briefing ends: the shots up to there, and the reason.
+cp -r "$source_dir/data" "$work/cut"
+rm "$work/cut/mission1.txt"
+"$checker" --shots "$work/cut-shots" "$work/cut" >"$work/cut.txt"
+[ $? = 1 ] || fail "a walk cut short does not exit 1"
+grep -q "cut-shots: error: the walk stopped after 4 of 14 shots (exit status 2" "$work/cut.txt" ||
+  fail "a walk cut short is not reported: $(grep -v note: "$work/cut.txt")"
+
 # Usage.
 "$checker" --help | grep -q "Usage: vortellan-check" || fail "--help"
 "$checker" --version | grep -q "^vortellan-check " || fail "--version"

@@ -160,6 +160,8 @@ TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
   Bytes wide = Picture(640, 480);
   Bytes planes = Picture();
   planes[65] = 3;
+  Bytes raw = Picture();
+  raw[2] = 0;
   const Case cases[] = {
       {"PNG", "main.pcx", "\x89PNG\r\n\x1a\n" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a PNG image"},
       {"JPEG", "main.pcx", "\xFF\xD8\xFF\xE0" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a JPEG image"},
@@ -175,6 +177,7 @@ TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
       {"long data", "pearl.pcx", Str(longData), 0, 0, Severity::Error, "3,200 more than the 64,000"},
       {"640 x 480", "main.pcx", Str(wide), 0, 0, Severity::Error, "640 x 480"},
       {"24-bit", "main.pcx", Str(planes), 0, 0, Severity::Error, "24-bit colour (3 planes of 8 bits)"},
+      {"not run-length", "main.pcx", Str(raw), 0, 0, Severity::Error, "encoding 0, not 1 (run-length)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -197,13 +200,16 @@ TEST_F(GameCheckTest, MissingFilesAndFilesThatAreNotFilesAreErrors) {
   ASSERT_EQ(::mkfifo((Dir() / "mission7.txt").c_str(), 0600), 0);
   fs::remove(Dir() / "mission6.txt");
   fs::create_symlink("nowhere.txt", Dir() / "mission6.txt");
+  fs::remove(Dir() / "mission4.txt");
+  fs::create_symlink("/dev/null", Dir() / "mission4.txt");
   const Findings f = Check();
   struct Expect {
     const char* Name;
     const char* Says;
   };
   for (const Expect& e : {Expect{"mission9.txt", "missing"}, Expect{"mission8.txt", "is a directory"},
-                          Expect{"mission7.txt", "is a FIFO"}, Expect{"mission6.txt", "symbolic link"}}) {
+                          Expect{"mission7.txt", "is a FIFO"}, Expect{"mission6.txt", "symbolic link"},
+                          Expect{"mission4.txt", "is a character device"}}) {
     const std::vector<Finding> found = Problems(f, e.Name);
     ASSERT_EQ(found.size(), 1u) << e.Name << "\n" << Describe(f);
     EXPECT_EQ(found[0].Level, Severity::Error);
