@@ -72,4 +72,7 @@ void ShowBriefing(const CountedString& briefingFile, const CountedString& worldN
   ShowMouse();
 }
 
-void ResetBriefingState() { BriefingLeave = false; }
+void ResetBriefingState() {
+  ResetGroup(BriefingGroup);
+  BriefingLeave = false;
+}

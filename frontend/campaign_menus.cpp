@@ -187,5 +187,6 @@ void MissionMenuUnitedStates() {
 }
 
 void ResetCampaignMenuState() {
+  for (ButtonGroup* group : {&CampaignGroup, &SideGroup, &JapanGroup, &UnitedStatesGroup}) ResetGroup(*group);
   CampaignLeave = SideLeave = MissionLeave = false;
 }

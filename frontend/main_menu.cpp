@@ -85,6 +85,5 @@ void ResetMenuState() {
   pc::FillChar(MainPalette, sizeof MainPalette, 0);
   Backdrop = nullptr;
   QuitFlag = false;
-  ResetCampaignMenuState();
-  ResetBriefingState();
+  ResetGroup(MainGroup);
 }

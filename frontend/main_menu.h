@@ -12,5 +12,4 @@ extern BackdropLayer* Backdrop;
 
 [[noreturn]] void MainMenu();
 
-// The front-end's module variables back to their values at program load.
 void ResetMenuState();

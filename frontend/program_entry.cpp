@@ -1,5 +1,7 @@
 #include "frontend/program_entry.h"
 
+#include "frontend/briefing.h"
+#include "frontend/campaign_menus.h"
 #include "frontend/hand_off.h"
 #include "frontend/main_menu.h"
 #include "graphics/font.h"
@@ -34,6 +36,8 @@ void ZeroProgramData() {
   ResetWindowStackState();
   ResetButtonsState();
   ResetMenuState();
+  ResetCampaignMenuState();
+  ResetBriefingState();
 }
 
 void InitModules() {

@@ -1,5 +1,7 @@
 #include "toolkit/buttons.h"
 
+#include <memory>
+
 #include "graphics/drawing.h"
 #include "graphics/font.h"
 #include "input/mouse_driver.h"
@@ -237,6 +239,11 @@ void ButtonGroup::Done(bool release) {
   if (Input != nullptr) Input->Done(true);
   Input = nullptr;
   if (release) delete this;
+}
+
+void ResetGroup(ButtonGroup& group) {
+  std::destroy_at(&group);
+  std::construct_at(&group);
 }
 
 void ResetButtonsState() {

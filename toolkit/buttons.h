@@ -84,3 +84,5 @@ void PlaceCaption(const CountedString& caption, int16_t x1, int16_t y1, int16_t 
 void DrawCaption(int16_t x, int16_t y, const CountedString& caption, uint8_t normal, uint8_t alternate);
 
 void ResetButtonsState();
+// A group in module storage back to its value at program load, for its module's reset.
+void ResetGroup(ButtonGroup& group);

@@ -1,9 +1,13 @@
 #include "toolkit/interface_colours.h"
 
+#include <array>
+
 #include "graphics/screen_pages.h"
 #include "platform/pc.h"
 
-uint8_t InterfaceColours[8];
+// The indices the program is built with: the default palette's own greys, white, blue and red,
+// in force until the first match.
+uint8_t InterfaceColours[8] = {0, 23, 31, 8, 15, 8, 9, 28};
 uint8_t TargetScheme[24];
 
 const uint8_t ColourScheme[24] = {
@@ -19,9 +23,8 @@ const uint8_t ColourScheme[24] = {
 
 namespace {
 
-// The indices the program is built with: the default palette's own greys, white, blue and red,
-// in force until the first match.
-constexpr uint8_t kLoadColours[8] = {0, 23, 31, 8, 15, 8, 9, 28};
+// The load values, kept for the reset.
+const std::array<uint8_t, 8> kLoadColours = std::to_array(InterfaceColours);
 
 int Distance(uint8_t a, uint8_t b) { return a > b ? a - b : b - a; }
 
@@ -93,6 +96,6 @@ void MatchInterfaceColours() {
 void LoadTargetScheme() { pc::Move(ColourScheme, TargetScheme, sizeof TargetScheme); }
 
 void ResetInterfaceColoursState() {
-  pc::Move(kLoadColours, InterfaceColours, sizeof InterfaceColours);
+  pc::Move(kLoadColours.data(), InterfaceColours, sizeof InterfaceColours);
   pc::FillChar(TargetScheme, sizeof TargetScheme, 0);
 }
