@@ -4,13 +4,15 @@
     python3 tests/web_page_test.py SITE_DIR HEADLESS_PROGRAM SOURCE_DIR [KEEP_DIR]
 
 SITE_DIR is build-web/site, HEADLESS_PROGRAM the scripted host (build/vortellan-headless),
-whose shots are what the canvas must show. Checks: the main menu appears within a second and
-its canvas pixels, read through the 4:3 mapping, are the scripted host's shot of the same state;
-the typical run clicked on the canvas ends with "fly world 6" and a downloaded mission.bat of
-38 bytes; play again, Esc then Y reports the quit and the 17-byte form; an author's directory
-dropped on the page (another MAIN.PCX) is what the menu shows, and one dropped while the
-program runs starts it afresh; a folder picked with the page's button; a run-time error's one-line report; the page's Stop; the site's
-size. A screenshot of the page is kept in KEEP_DIR.
+whose shots are what the canvas must show. Checks: the site's size; the main menu appears
+within a second, and its canvas pixels, read through the 4:3 mapping, are the scripted host's
+shot of the same state, again after the page is resized; an idle menu draws nothing; full
+screen on Alt+Enter; the pointer hidden over the picture; the typical run clicked on the canvas
+ends with "fly world 6" and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports
+the quit and the 17-byte form; an author's directory dropped on the page (another MAIN.PCX) is
+what the menu shows, and one dropped while the program runs starts it afresh; a run-time
+error's one-line report; the page's Stop; a folder picked with the page's button. A screenshot
+of the page is kept in KEEP_DIR.
 """
 import base64
 import os
@@ -224,6 +226,28 @@ def main():
             shot = browser.page_call("Page.captureScreenshot", format="png")["data"]
             open(os.path.join(keep, "web_page.png"), "wb").write(base64.b64decode(shot))
             print("page screenshot: %s" % os.path.join(keep, "web_page.png"))
+        frames = browser.evaluate("Module.page.framesDrawn")
+        time.sleep(1)
+        check("an idle menu draws no frames", browser.evaluate("Module.page.framesDrawn") == frames)
+
+        # The page resized, wider than 4:3: bars at the sides, the same screen in the middle.
+        browser.page_call("Emulation.setDeviceMetricsOverride", width=900, height=600, deviceScaleFactor=1,
+                          mobile=False)
+        ok = browser.wait_for("Module.page.framesDrawn > %d && document.getElementById('screen').width === 900"
+                              % frames, 5)
+        settle(browser)
+        pixels = canvas_pixels(browser) if ok else b""
+        check("the page resized to 900 x 600 draws the menu again, pixel for pixel (%d differ)"
+              % differing(pixels, demo_menu), bool(ok) and pixels == demo_menu)
+
+        # Full screen on Alt+Enter, and back.
+        browser.key("Enter", "Enter", 13, modifiers=1)
+        check("Alt+Enter puts the picture in full screen",
+              browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", 3))
+        browser.key("Enter", "Enter", 13, modifiers=1)
+        check("Alt+Enter again leaves full screen", browser.wait_for("!document.fullscreenElement", 3))
+        settle(browser)
+
         check("the host's pointer is hidden over the picture",
               (browser.click(*browser.evaluate(POINT_JS % (300, 190))) or True) and
               browser.wait_for("document.getElementById('screen').style.cursor === 'none'", 3))

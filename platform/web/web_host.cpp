@@ -1,9 +1,6 @@
 #include "platform/web/web_host.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
-#include <cmath>
 
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/picture_layout.h"
@@ -12,7 +9,7 @@ namespace web_host {
 
 namespace {
 
-constexpr double kFramePeriodMs = 1000.0 / kMaxFramesPerSecond;
+constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / kMaxFramesPerSecond);
 constexpr uint8_t kGraphicsMode = 0x13;
 
 }  // namespace
@@ -53,8 +50,10 @@ void WebHost::WaitForPlayer(pc::Machine& machine) {
   for (;;) {
     PresentIfDue(machine);
     int timeoutMs = kIdleWaitMs;
-    if (shown_ && (dirty_ || redraw_))
-      timeoutMs = std::clamp(static_cast<int>(std::ceil(nextPresentMs_ - emscripten_get_now())), 1, kIdleWaitMs);
+    if (shown_ && (dirty_ || redraw_)) {
+      const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now());
+      timeoutMs = std::clamp(static_cast<int>(untilFrame.count()), 1, kIdleWaitMs);
+    }
     const bool got = web_page_wait(timeoutMs) != 0;
     bool input = false;
     if (got) {
@@ -153,7 +152,7 @@ void WebHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
 
 void WebHost::PresentIfDue(pc::Machine& machine) {
   if (!shown_ || !(dirty_ || redraw_)) return;
-  if (emscripten_get_now() < nextPresentMs_) return;
+  if (Clock::now() < nextPresent_) return;
   Present(machine);
 }
 
@@ -168,7 +167,7 @@ void WebHost::Present(pc::Machine& machine) {
   Render();
   dirty_ = redraw_ = false;
   ++framesPresented_;
-  nextPresentMs_ = emscripten_get_now() + kFramePeriodMs;
+  nextPresent_ = Clock::now() + kFramePeriod;
 }
 
 void WebHost::Render() {

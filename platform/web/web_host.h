@@ -6,6 +6,7 @@
 // (the program runs under Asyncify, so a poll can return to the browser's event loop and
 // resume where it was).
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -36,8 +37,11 @@ class WebHost : public pc::Host {
   // The player stopped the program from the page (a Ctrl-Break: it ended as its quit does).
   bool Stopped() const { return stopped_; }
   uint64_t FramesPresented() const { return framesPresented_; }
+  const pc::Frame& LastFrame() const { return *frame_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   bool DrainEvents(pc::Machine& machine);
   bool HandleEvent(pc::Machine& machine, const PageEventData& event);
   bool HandleKey(pc::Machine& machine, const PageEventData& event);
@@ -62,7 +66,7 @@ class WebHost : public pc::Host {
   bool shown_ = false;   // the program is in graphics mode
   bool dirty_ = false;   // the picture changed since it was last drawn
   bool redraw_ = false;  // the canvas needs drawing again (resized)
-  double nextPresentMs_ = 0;
+  Clock::time_point nextPresent_{};
   uint64_t framesPresented_ = 0;
   int idlePolls_ = 0;
 

@@ -225,12 +225,15 @@ class Browser:
         self.mouse("mousePressed", x, y, "left", 1)
         self.mouse("mouseReleased", x, y, "left", 0)
 
-    def key(self, key, code, key_code, text=""):
-        down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code, windowsVirtualKeyCode=key_code)
+    def key(self, key, code, key_code, text="", modifiers=0):
+        """A key pressed and released; modifiers as the protocol counts them (1 Alt, 2 Ctrl, 8 Shift)."""
+        down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code, windowsVirtualKeyCode=key_code,
+                    modifiers=modifiers)
         if text:
             down["text"] = text
         self.page_call("Input.dispatchKeyEvent", **down)
-        self.page_call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=key_code)
+        self.page_call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=key_code,
+                       modifiers=modifiers)
 
     def processes(self):
         """The browser's process and all of its descendants."""
