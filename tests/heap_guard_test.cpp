@@ -6,14 +6,7 @@
 #include <cstdint>
 
 #include "platform/heap.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define GUARDED_BY_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GUARDED_BY_ASAN 1
-#endif
-#endif
+#include "platform/sanitizers.h"
 
 namespace {
 
@@ -37,7 +30,7 @@ void WriteIntoFreeMemory() {
   p[200] = 1;  // far beyond the block, in the arena's free area
 }
 
-#if defined(GUARDED_BY_ASAN)
+#if defined(VORTELLAN_ASAN)
 constexpr bool kAsan = true;
 #else
 constexpr bool kAsan = false;
