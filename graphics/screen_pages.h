@@ -45,8 +45,7 @@ inline bool WideMoves() { return ProcessorClass >= 4; }
 template <typename Unit>
 inline void MoveUnits(const uint8_t* from, uint8_t* to, size_t bytes) {
   // When the two ranges are apart the order of the units cannot show, and the runtime's block
-  // move is the fastest copy there is: the unit loop runs at half its speed. (A memcpy here
-  // would be worse than either: GCC expands one whose size has a known bound as rep movs.)
+  // move is the fastest copy there is: the unit loop runs at half its speed.
   const auto source = reinterpret_cast<uintptr_t>(from);
   const auto dest = reinterpret_cast<uintptr_t>(to);
   if (dest + bytes <= source || source + bytes <= dest) {

@@ -32,9 +32,6 @@ ScrollLayer::ScrollLayer(int16_t count, int16_t amplitude) {
   DestY = 0;
   Width = kScreenWidth;
   Height = kScreenHeight;
-  // Inside a constructor this call reaches ScrollLayer's own SetWave, never a descendant's
-  // override: the object is not yet of the descendant's type. No descendant overrides SetWave,
-  // so the table is the same either way.
   SetWave(count, amplitude);
 }
 

@@ -15,7 +15,7 @@ class ScrollLayer : public HeapObject {
   ScrollLayer(const ScrollLayer&) = delete;
   ScrollLayer& operator=(const ScrollLayer&) = delete;
 
-  // Method table, in slot order: Done (the destructor), SetWave, Render, Move, Advance.
+  // Slots: Done (the destructor), SetWave, Render, Move, Advance.
   virtual ~ScrollLayer() = default;
   virtual void SetWave(int16_t count, int16_t amplitude);
   virtual void Render(uint8_t sourcePage, uint8_t destPage, uint8_t mode);

@@ -20,7 +20,7 @@ class Button : public ScreenObject {
          const CountedString& caption);
   ~Button() override = default;
 
-  // Slot 0, then slots 6 to 10 after the inherited ones.
+  // Slots: 0 overridden, then 6 to 10 after the inherited ones.
   void Draw() override;
   virtual void Highlight(bool on);
   virtual void Press();
@@ -54,7 +54,7 @@ class ButtonGroup : public HeapObject {
   virtual ~ButtonGroup() = default;
 
   void Init();
-  // Method table, in slot order.
+  // Slots: ReadInput, FlushInput, Add, Dispatch, Find, DrawAll, Done.
   virtual void ReadInput();
   virtual void FlushInput();
   virtual Button* Add(Button* button);

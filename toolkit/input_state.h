@@ -26,7 +26,7 @@ class InputState : public KeyInput {
   InputState(const InputState&) = delete;
   InputState& operator=(const InputState&) = delete;
 
-  // Method table, in slot order: Update, Pending, Flush, Done (the destructor), MouseDown.
+  // Slots: Update, Pending, Flush, Done (the destructor), MouseDown.
   virtual void Update();
   virtual bool Pending();
   virtual void Flush();

@@ -7,13 +7,17 @@
 
 struct ListNode;
 
+// Method tables. The virtual operations of each object type are declared in the order of its
+// method table's slots, as the type's description lays them out: a descendant keeps its
+// ancestor's slots in place and adds its own after them, and the destructor is a slot too,
+// reached through Done with a release request. Each type names its slots in one line.
 class ScreenObject : public HeapObject {
  public:
   ScreenObject() = default;
   ScreenObject(const ScreenObject&) = delete;
   ScreenObject& operator=(const ScreenObject&) = delete;
 
-  // Method table, in slot order: Draw, Extra1, Extra2, Extra3, Query, then the destructor.
+  // Slots: Draw, Extra1, Extra2, Extra3, Query, then the destructor.
   virtual void Draw() {}
   virtual void Extra1() {}
   virtual void Extra2() {}
