@@ -111,10 +111,10 @@ def main():
     pictures = [("flat", "mostly flat"), ("demo", "demo main.pcx"), ("noise", "noise")]
     for key, label in pictures:
         system = f"LoadPcx/{key}"
-        timed(f"LoadPcx {label}", system, "libavcodec", f"Libavcodec/{key}", 0.5)
+        timed(f"LoadPcx {label}", system, "libavcodec", f"Libavcodec/{key}", 0.2)
         timed(f"LoadPcx {label}", system, "SDL2_image", f"Sdl2Image/{key}", 0.25)
         timed(f"LoadPcx {label}", system, "FreeImage", f"FreeImage/{key}")
-        timed(f"LoadPcx {label}", system, "read + memcpy (limit)", f"ReadAndCopy/{key}")
+        timed(f"LoadPcx {label}", system, "read + memcpy (limit)", f"ReadAndCopy/{key}", 6)
 
     timed("CopyPage, 32-bit moves", "CopyPage/wide", "memcpy 64,000 B", "MemcpyPage", 1.5)
     timed("CopyPage, 16-bit moves", "CopyPage/narrow", "memcpy 64,000 B", "MemcpyPage", 1.5)

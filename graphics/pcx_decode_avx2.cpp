@@ -39,6 +39,7 @@ constexpr DropTable kDrop;
 struct Avx2Lanes {
   static constexpr unsigned kWidth = 32;
   static constexpr bool kDropsCounts = true;
+  static constexpr bool kBlends = true;
 
   static uint64_t Mask(__m256i a, __m256i b) {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(a))) |
@@ -58,6 +59,15 @@ struct Avx2Lanes {
   }
   static void Fill(uint8_t* out, uint8_t value) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set1_epi8(static_cast<char>(value)));
+  }
+  // The byte index below singles picks the input, the rest the run's value.
+  static void SinglesThenRun(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                           20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i fromInput = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(singles)), index);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(value)), bytes, fromInput));
   }
   // Eight bytes at a time: each group's kept bytes packed by one shuffle and stored as 8 bytes
   // where the kept bytes of the groups before it end. Each group's place is counted from the

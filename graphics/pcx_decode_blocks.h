@@ -14,6 +14,8 @@
 //   kDropsCounts, DropCounts     optionally: the bytes of in[0, 64) whose keep bit is set,
 //                                stored in order from out, up to 8 bytes past them; answers how
 //                                many were kept
+//   kBlends, SinglesThenRun      optionally: one store of kWidth bytes, in[0, singles) followed
+//                                by copies of value
 #include "graphics/pcx_decode.h"
 #include "graphics/pcx_format.h"
 #include "graphics/screen_pages.h"
@@ -172,10 +174,22 @@ struct PcxBlockDecoder {
       const unsigned c = static_cast<unsigned>(__builtin_ctzll(counts));
       counts &= counts - 1;
       const size_t singles = c - from;
-      const size_t run = block[c] - kPcxCountBits;
+      const size_t run = size_t{block[c]} - kPcxCountBits;
       if (kGuarded && out + singles + run + kWidth > kPageBytes) {
         *at += from;
         return false;
+      }
+      if constexpr (Lanes::kBlends) {
+        // The singles and the start of the run in one store, which for most codes is all.
+        if (singles < kWidth) {
+          const uint8_t value = block[c + 1];
+          Lanes::SinglesThenRun(page + out, block + from, singles, value);
+          if (singles + run > kWidth) [[unlikely]]
+            for (size_t k = kWidth; k < singles + run; k += kWidth) Lanes::Fill(page + out + k, value);
+          out += singles + run;
+          from = c + 2;
+          continue;
+        }
       }
       CopySingles(page + out, block + from, singles);
       out += singles;

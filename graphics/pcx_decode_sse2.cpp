@@ -11,6 +11,7 @@ namespace {
 struct Sse2Lanes {
   static constexpr unsigned kWidth = 16;
   static constexpr bool kDropsCounts = false;
+  static constexpr bool kBlends = true;
 
   static uint64_t Mask(__m128i a, __m128i b, __m128i c, __m128i d) {
     return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
@@ -33,6 +34,15 @@ struct Sse2Lanes {
   }
   static void Fill(uint8_t* out, uint8_t value) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(static_cast<char>(value)));
+  }
+  // The byte index below singles picks the input, the rest the run's value.
+  static void SinglesThenRun(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i fromInput = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(singles)), index);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i run = _mm_set1_epi8(static_cast<char>(value));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(fromInput, bytes), _mm_andnot_si128(fromInput, run)));
   }
 };
 
