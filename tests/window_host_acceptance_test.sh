@@ -15,23 +15,6 @@ build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 keep="$build/window_host_acceptance"
-passes=0
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  echo "ok: $*"
-  passes=$((passes + 1))
-}
-check() {  # description command...
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed, so no X server can be started (Debian: apt-get install xvfb)"
   exit 77
@@ -51,43 +34,6 @@ mkdir -p "$keep"
 
 # ---- Helpers ------------------------------------------------------------------------------
 
-
-# Waits for the program to end; sets status (124 when it did not end in time).
-finish() {
-  status=124
-  for _ in $(seq 200); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    kill -KILL "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-  else
-    wait "$game_pid"
-    status=$?
-  fi
-  game_pid=
-}
-
-geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-}
-
-# The window point over the middle of screen pixel (sx, sy): the largest 4:3 rectangle centred
-# in the window holds the 320 x 200 screen.
-window_point() {  # sx sy
-  awk -v W="$WIDTH" -v H="$HEIGHT" -v sx="$1" -v sy="$2" 'BEGIN {
-    if (W * 3 <= H * 4) { w = W; h = int(W * 3 / 4) } else { h = H; w = int(H * 4 / 3) }
-    x0 = int((W - w) / 2); y0 = int((H - h) / 2)
-    printf "%d %d", int(x0 + (sx + 0.5) * w / 320), int(y0 + (sy + 0.5) * h / 200) }'
-}
-
-click_button() {  # x y w h, a button's rectangle in screen pixels
-  geometry
-  # shellcheck disable=SC2046
-  xdotool mousemove --window "$wid" $(window_point $(($1 + $3 / 2)) $(($2 + $4 / 2))) click 1
-  settle
-}
 
 key() {  # xdotool key name
   xdotool key "$1"
@@ -170,12 +116,12 @@ if [ -n "$wid" ]; then
   settle
   geometry
   check "the window can be resized (${WIDTH}x${HEIGHT})" test "$WIDTH" -eq 900 -a "$HEIGHT" -eq 560
-  click_button 15 10 80 15   # HISTORICAL MISSION
-  click_button 15 25 80 15   # PEARL HARBOR
-  click_button 160 10 90 15  # UNITED STATES
-  click_button 65 55 190 15  # Defend Ford Island (P-26)
+  click 15 10 80 15   # HISTORICAL MISSION
+  click 15 25 80 15   # PEARL HARBOR
+  click 160 10 90 15  # UNITED STATES
+  click 65 55 190 15  # Defend Ford Island (P-26)
   xwd -id "$wid" -silent | convert xwd:- "$keep/briefing.png"
-  click_button 65 175 90 15  # FLY MISSION
+  click 65 175 90 15  # FLY MISSION
   finish
   check "the typical run ends with status 0 (got $status)" test "$status" -eq 0
   check "the typical run writes the fly form of mission.bat with world 6" fly_form
@@ -216,5 +162,4 @@ check "without a display it says so in one line: $(head -c 200 "$game.stderr")" 
   test "$(wc -l <"$game.stderr")" -eq 1 -a -s "$game.stderr"
 check "without a display nothing is written" test ! -e "$game/mission.bat"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

@@ -10,11 +10,6 @@ set -u
 build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
-failures=0
-passes=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; passes=$((passes + 1)); }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed, so no X server can be started"
@@ -29,22 +24,6 @@ source "$source_dir/tests/support/window_game.sh"
 window_test_setup desktop
 conf="$XDG_CONFIG_HOME/vortellan/vortellan.conf"
 
-finish() {  # waits for the end; sets status (124: it did not end)
-  status=124
-  for _ in $(seq 200); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    kill -KILL "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-  else
-    wait "$game_pid"
-    status=$?
-  fi
-  game_pid=
-}
-geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
 close_and_finish() { close_window "$wid"; finish; }
 
 # ---- The settings file ----------------------------------------------------------------------
@@ -198,5 +177,4 @@ fi
 kill "$wm_pid" 2>/dev/null
 wait "$wm_pid" 2>/dev/null
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

@@ -11,11 +11,6 @@ set -u
 build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
-failures=0
-passes=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; passes=$((passes + 1)); }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed, so no X server can be started"
@@ -39,33 +34,6 @@ stale=$'@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n'
 prepare_game() {
   printf '%s' "$stale" >"$1/mission.bat"
   export VORTELLAN_END_REPORT="$1.report"
-}
-
-finish() {  # waits for the end; sets status (124: it did not end)
-  status=124
-  for _ in $(seq 200); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    kill -KILL "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-  else
-    wait "$game_pid"
-    status=$?
-  fi
-  game_pid=
-}
-
-click() {  # x y w h: the middle of a button's rectangle in screen pixels, through the 4:3 mapping
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  local point
-  point=$(awk -v W="$WIDTH" -v H="$HEIGHT" -v sx=$(($1 + $3 / 2)) -v sy=$(($2 + $4 / 2)) 'BEGIN {
-    if (W * 3 <= H * 4) { w = W; h = int(W * 3 / 4) } else { h = H; w = int(H * 4 / 3) }
-    printf "%d %d", int((W - w) / 2 + (sx + 0.5) * w / 320), int((H - h) / 2 + (sy + 0.5) * h / 200) }')
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $point click 1
-  settle
 }
 
 
@@ -124,5 +92,4 @@ for case in exit_question:TERM:143 encyclopedia_notice:TERM:143 japan_refusal:IN
   ends_as_quit "$place" "SIG$signal" "$expected"
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

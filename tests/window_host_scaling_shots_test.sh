@@ -12,11 +12,6 @@ build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 keep="$build/window_host_scaling"
-failures=0
-passes=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; passes=$((passes + 1)); }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed, so no X server can be started"
@@ -33,15 +28,6 @@ xvfb_screen=1600x1200x24
 window_test_setup scaling
 mkdir -p "$keep"
 
-finish() {
-  for _ in $(seq 200); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -KILL "$game_pid" 2>/dev/null
-  wait "$game_pid" 2>/dev/null
-  game_pid=
-}
 # The largest channel value in a region of a picture: 0 when it is all black.
 brightest() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
 rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/'; }
@@ -94,5 +80,4 @@ for mode in sharp integer stretch; do
   finish
 done
 echo "window grabs: $keep/scaling-{sharp,integer,stretch}.png"
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

@@ -1,5 +1,59 @@
-# Sourced by the window tests, after they define fail() and set work, source_dir and program.
+# Sourced by the window tests, after they set source_dir and program.
 #
+# fail, pass and check count the results; summary prints them and answers whether all passed.
+passes=0
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; passes=$((passes + 1)); }
+check() {  # description command...
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+summary() {
+  echo "$passes passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+# finish: waits up to 10 s for the program to end; sets status (124 when it did not end).
+finish() {
+  status=124
+  for _ in $(seq 200); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill -KILL "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  else
+    wait "$game_pid"
+    status=$?
+  fi
+  game_pid=
+}
+
+# geometry: the window's size and place into WIDTH, HEIGHT, X and Y.
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+
+# window_point SX SY: the window point over the middle of screen pixel (sx, sy); the largest 4:3
+# rectangle centred in the window holds the 320 x 200 screen.
+window_point() {
+  awk -v W="$WIDTH" -v H="$HEIGHT" -v sx="$1" -v sy="$2" 'BEGIN {
+    if (W * 3 <= H * 4) { w = W; h = int(W * 3 / 4) } else { h = H; w = int(H * 4 / 3) }
+    x0 = int((W - w) / 2); y0 = int((H - h) / 2)
+    printf "%d %d", int(x0 + (sx + 0.5) * w / 320), int(y0 + (sy + 0.5) * h / 200) }'
+}
+
+# click X Y W H: a click in the middle of a button's rectangle in screen pixels.
+click() {
+  geometry
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$wid" $(window_point $(($1 + $3 / 2)) $(($2 + $4 / 2))) click 1
+  settle
+}
+
 # start NAME: copies the demo game directory to $work/NAME, runs the program there (with the
 # words of the array program_args, when a script sets it) and waits up
 # to 30 s for its window (a sanitizer build on a loaded machine is slow to open it); sets game,
