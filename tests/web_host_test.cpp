@@ -256,8 +256,8 @@ TEST_F(WebHostTest, EachPollGivesTheBrowserItsTurnAndAnIdleProgramWaitsForThePla
   const int yields = page.yields;
   int quiet = 0;
   while (page.waits == 0 && quiet < 1000) Poll(), ++quiet;
-  EXPECT_EQ(quiet, web_host::kIdlePolls);
-  EXPECT_EQ(page.yields, yields + web_host::kIdlePolls - 1);
+  EXPECT_EQ(quiet, window_host::kIdlePolls);
+  EXPECT_EQ(page.yields, yields + window_host::kIdlePolls - 1);
   // Each poll waits now; the third wait brings a key, and the count starts again.
   Poll();
   Poll();

@@ -17,7 +17,6 @@ namespace window_host {
 
 namespace {
 
-constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / kMaxFramesPerSecond);
 // Events are fetched at most this often while the program runs flat out; each fetch asks the
 // desktop, which costs far more than one of the program's polls.
 constexpr auto kPumpPeriod = std::chrono::milliseconds(1);
@@ -149,11 +148,7 @@ void WindowHost::WaitForPlayer(pc::Machine& machine) {
   }
   for (;;) {
     PresentIfDue(machine);
-    int timeoutMs = kIdleWaitMs;
-    if (shown_ && (dirty_ || redraw_)) {
-      const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now());
-      timeoutMs = std::clamp(static_cast<int>(untilFrame.count()), 1, kIdleWaitMs);
-    }
+    const int timeoutMs = SleepMs(shown_ && (dirty_ || redraw_), nextPresent_, kIdleWaitMs);
     SDL_Event event;
     const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
     bool input = false;

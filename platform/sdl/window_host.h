@@ -17,6 +17,7 @@
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/held_keys.h"
 #include "platform/sdl/mouse_feed.h"
+#include "platform/sdl/pace.h"
 #include "platform/sdl/picture_layout.h"
 #include "platform/sdl/signal_wake.h"
 #include "platform/sdl/window_options.h"
@@ -26,11 +27,6 @@ namespace window_host {
 // Saves a PNG of the screen as shown into the current directory. The program reads no
 // function keys, so the host keeps this one for itself.
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
-// The VGA refreshes mode 13h 70 times a second; presenting more often shows nothing new.
-constexpr int kMaxFramesPerSecond = 70;
-// Polls in a row in which nothing moved, after which the program is taken to be waiting for
-// the player: its menu loops poll a few times a pass, drawing code polls between changes.
-constexpr int kIdlePolls = 32;
 // The longest single sleep before the program gets another pass, in case it was not waiting
 // after all. Input and stop signals end the sleep at once.
 constexpr int kIdleWaitMs = 100;

@@ -9,7 +9,6 @@ namespace web_host {
 
 namespace {
 
-constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / kMaxFramesPerSecond);
 constexpr uint8_t kGraphicsMode = 0x13;
 
 }  // namespace
@@ -34,7 +33,7 @@ void WebHost::Poll(pc::Machine& machine) {
   if (changes.visible) dirty_ = true;
   idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
   PresentIfDue(machine);
-  if (idlePolls_ >= kIdlePolls)
+  if (idlePolls_ >= window_host::kIdlePolls)
     WaitForPlayer(machine);
   else
     web_page_yield();
@@ -49,11 +48,7 @@ void WebHost::WaitForPlayer(pc::Machine& machine) {
   }
   for (;;) {
     PresentIfDue(machine);
-    int timeoutMs = kIdleWaitMs;
-    if (shown_ && (dirty_ || redraw_)) {
-      const auto untilFrame = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now());
-      timeoutMs = std::clamp(static_cast<int>(untilFrame.count()), 1, kIdleWaitMs);
-    }
+    const int timeoutMs = window_host::SleepMs(shown_ && (dirty_ || redraw_), nextPresent_, kIdleWaitMs);
     const bool got = web_page_wait(timeoutMs) != 0;
     bool input = false;
     if (got) {
@@ -167,7 +162,7 @@ void WebHost::Present(pc::Machine& machine) {
   Render();
   dirty_ = redraw_ = false;
   ++framesPresented_;
-  nextPresent_ = Clock::now() + kFramePeriod;
+  nextPresent_ = Clock::now() + window_host::kFramePeriod;
 }
 
 void WebHost::Render() {

@@ -16,17 +16,13 @@
 #include "platform/sdl/change_watch.h"
 #include "platform/sdl/held_keys.h"
 #include "platform/sdl/mouse_feed.h"
+#include "platform/sdl/pace.h"
 #include "platform/web/page.h"
 
 namespace web_host {
 
-// The VGA refreshes mode 13h 70 times a second; drawing more often shows nothing new.
-constexpr int kMaxFramesPerSecond = 70;
-// Polls in a row in which nothing moved, after which the program is taken to be waiting for
-// the player (as in the window host).
-constexpr int kIdlePolls = 32;
-// The longest sleep while the program waits: it then gets one more pass, in case it was busy
-// after all. Every event wakes it at once.
+// The longest sleep while the program waits (its pace is the window host's, platform/sdl/pace.h):
+// it then gets one more pass, in case it was busy after all. Every event wakes it at once.
 constexpr int kIdleWaitMs = 500;
 
 class WebHost : public pc::Host {
