@@ -6,8 +6,8 @@
 SITE_DIR is build-web/site, HEADLESS_PROGRAM the scripted host (build/vortellan-headless),
 whose shots are what the canvas must show. Checks: the site's size; the main menu appears
 within a second, and its canvas pixels, read through the 4:3 mapping, are the scripted host's
-shot of the same state, again after the page is resized; an idle menu draws nothing; full
-screen on Alt+Enter; the pointer hidden over the picture; the typical run clicked on the canvas
+shot of the same state, again after the page is resized and on a HiDPI screen; an idle menu
+draws nothing; full screen on the button and on Alt+Enter; the pointer hidden over the picture; the typical run clicked on the canvas
 ends with "fly world 6" and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports
 the quit and the 17-byte form; an author's directory dropped on the page (another MAIN.PCX) is
 what the menu shows, and one dropped while the program runs starts it afresh; a run-time
@@ -240,7 +240,28 @@ def main():
         check("the page resized to 900 x 600 draws the menu again, pixel for pixel (%d differ)"
               % differing(pixels, demo_menu), bool(ok) and pixels == demo_menu)
 
-        # Full screen on Alt+Enter, and back.
+        # A HiDPI screen: the canvas has the display's own pixels, two to a point.
+        browser.page_call("Emulation.setDeviceMetricsOverride", width=700, height=500, deviceScaleFactor=2,
+                          mobile=False)
+        ok = browser.wait_for("document.getElementById('screen').width === 1400", 5)
+        settle(browser)
+        pixels = canvas_pixels(browser) if ok else b""
+        check("on a HiDPI screen the canvas (%s) draws the menu, pixel for pixel (%d differ)"
+              % (browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]"),
+                 differing(pixels, demo_menu)), bool(ok) and pixels == demo_menu)
+        browser.page_call("Emulation.setDeviceMetricsOverride", width=900, height=600, deviceScaleFactor=1,
+                          mobile=False)
+        browser.wait_for("document.getElementById('screen').width === 900", 5)
+        settle(browser)
+
+        # Full screen on the page's button and on Alt+Enter, and back.
+        box = browser.evaluate("(() => { const b = document.getElementById('fullscreen').getBoundingClientRect();"
+                               " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+        browser.click(box[0], box[1])
+        check("the Full screen button puts the picture in full screen",
+              browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", 3))
+        browser.key("Enter", "Enter", 13, modifiers=1)
+        check("Alt+Enter leaves full screen", browser.wait_for("!document.fullscreenElement", 3))
         browser.key("Enter", "Enter", 13, modifiers=1)
         check("Alt+Enter puts the picture in full screen",
               browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", 3))

@@ -105,6 +105,14 @@ var Module = (function () {
     queue(EVENT.resized);
   }
   new ResizeObserver(fitCanvas).observe(canvas);
+  // Moving to a screen of another density changes the device pixels, not the page's size.
+  function watchDensity() {
+    matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)").addEventListener("change", () => {
+      fitCanvas();
+      watchDensity();
+    }, { once: true });
+  }
+  watchDensity();
   fitCanvas();
 
   // ---- Keys -------------------------------------------------------------------------------
