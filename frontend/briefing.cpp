@@ -1,12 +1,11 @@
 #include "frontend/briefing.h"
 
-#include <string>
-
 #include "frontend/hand_off.h"
 #include "graphics/font.h"
 #include "graphics/screen_pages.h"
 #include "input/mouse_driver.h"
 #include "platform/pc.h"
+#include "support/io_check.h"
 #include "toolkit/buttons.h"
 #include "toolkit/window_stack.h"
 
@@ -17,31 +16,26 @@ constexpr char kEsc = 27;
 ButtonGroup BriefingGroup;
 bool BriefingLeave = false;
 
-// A briefing that cannot be read ends the program; the hand-off file is not touched.
-void Check(const CountedString& name) {
-  const int result = pc::IOResult();
-  if (result != 0)
-    pc::RunError(result, std::string(pc::ErrorText(result)) + ": " + std::string(name.View()));
-}
-
-// Each line is painted once onto the panel, in palette index 15 of whatever palette is shown.
+// A briefing that cannot be read ends the program, and the quit form put in place at the start
+// stays. Each line is painted once onto the panel, in palette index 15 of whatever palette is
+// shown.
 void PrintBriefing(const CountedString& name) {
   pc::TextFile file;
   pc::Reset(file, name.View());
-  Check(name);
+  CheckIOResult(name.View());
   int16_t y = kBriefingTop;
   CountedString line;
   // Lines that would start below the last screen row could never be seen: stop reading there.
   while (y < kScreenHeight && !pc::Eof(file)) {
-    Check(name);
+    CheckIOResult(name.View());
     pc::ReadLn(file, line);
-    Check(name);
+    CheckIOResult(name.View());
     DrawText(kBriefingX, y, kBriefingColour, line);
     y = static_cast<int16_t>(y + kBriefingLineStep);
   }
-  Check(name);
+  CheckIOResult(name.View());
   pc::Close(file);
-  Check(name);
+  CheckIOResult(name.View());
 }
 
 }  // namespace

@@ -1,37 +1,54 @@
 #include "frontend/hand_off.h"
 
+#include <cstring>
 #include <string>
 
 #include "graphics/screen_pages.h"
 #include "platform/pc.h"
+#include "support/io_check.h"
 
 namespace {
 
-// Every step of writing the file is checked; the first failure is a run-time error with the
-// DOS error number, and the lines written before it stay in the file.
-void Check(std::string_view what) {
-  const int result = pc::IOResult();
-  if (result != 0) pc::RunError(result, std::string(pc::ErrorText(result)) + ": " + std::string(what));
-}
+constexpr char kQuitForm[] = "@echo off\r\nexit\r\n";
 
+// Every step of writing the file is checked; the first failure is a run-time error with the
+// DOS error number. The file takes its name only at Close, so the one before it stays whole.
 void WriteHandOff(std::initializer_list<std::string_view> lines) {
   pc::TextFile file;
   pc::Rewrite(file, kHandOffFile);
-  Check(kHandOffFile);
+  CheckIOResult(kHandOffFile);
   for (std::string_view line : lines) {
     pc::WriteLn(file, line);
-    Check(kHandOffFile);
+    CheckIOResult(kHandOffFile);
   }
   pc::Close(file);
-  Check(kHandOffFile);
+  CheckIOResult(kHandOffFile);
+}
+
+void WriteQuitForm() { WriteHandOff({"@echo off", "exit"}); }
+
+bool HoldsQuitForm() {
+  constexpr uint16_t kLength = sizeof kQuitForm - 1;
+  pc::RawFile file;
+  pc::Reset(file, kHandOffFile);
+  char bytes[kLength] = {};
+  bool same = pc::FileSize(file) == kLength;
+  if (same) pc::BlockRead(file, bytes, kLength);
+  pc::Close(file);
+  // Any failure here only means the file must be written.
+  return pc::IOResult() == 0 && same && std::memcmp(bytes, kQuitForm, kLength) == 0;
 }
 
 }  // namespace
 
+void PlaceQuitForm() {
+  if (!HoldsQuitForm()) WriteQuitForm();
+}
+
 void HandOffQuit() {
   // The quit path gives the screen back first; the batch loop ends after this.
   EndGraphics();
-  WriteHandOff({"@echo off", "exit"});
+  WriteQuitForm();
   pc::Halt(0);
 }
 

@@ -54,6 +54,8 @@ void InitModules() {
 void ProgramEntry() {
   ZeroProgramData();
   pc::SetIntVec(pc::kCtrlBreakVector, &QuitOnCtrlBreak);
+  // The safe state first: from here on, any end but FLY MISSION leaves the quit form.
+  PlaceQuitForm();
   InitModules();
   StartGraphics(2);
   MainMenu();

@@ -5,10 +5,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/pc.h"
 
 namespace pc {
 
 namespace {
+
+// Enough for a briefing in one read; a line that runs on past that is skipped in reads of the
+// larger size, few enough for a line of gigabytes to pass in well under a second.
+constexpr size_t kAheadBytes = 64 * 1024;
+constexpr size_t kSkipBytes = 1024 * 1024;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+std::string LowerCase(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) c = Lower(c);
+  return s;
+}
 
 // A DOS name in the current directory: no drive, no directory part.
 bool PlainName(std::string_view name) {
@@ -18,32 +36,51 @@ bool PlainName(std::string_view name) {
   return true;
 }
 
+// The entry a DOS name stands for, whatever order the host lists the directory in.
+std::filesystem::path Choose(const std::filesystem::path& directory, std::string_view name) {
+  const std::string lower = LowerCase(name);
+  struct stat st {};
+  if (::lstat((directory / lower).c_str(), &st) == 0) return directory / lower;
+  std::string best;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    std::string candidate = entry.path().filename().string();
+    if (SameDosName(candidate, name) && (best.empty() || candidate < best)) best = std::move(candidate);
+  }
+  return directory / (best.empty() ? std::string(name) : best);
+}
+
 }  // namespace
 
 bool SameDosName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 
-DosFiles::DosFiles(std::filesystem::path directory) : directory_(std::move(directory)), open_(kMaxHandles) {}
-
-DosFiles::~DosFiles() {
-  for (auto& f : open_)
-    if (f.fd >= 0) ::close(f.fd);
+DosFiles::DosFiles(std::filesystem::path directory) : directory_(std::move(directory)), open_(kMaxHandles) {
+  if (const char* delay = std::getenv("VORTELLAN_TEST_WRITE_STEP_DELAY_US"))
+    stepDelayMicros_ = static_cast<unsigned>(std::strtoul(delay, nullptr, 10));
+  flush_ = std::getenv("VORTELLAN_TEST_NO_FLUSH") == nullptr;
 }
 
-std::filesystem::path DosFiles::Resolve(std::string_view name) const {
-  const std::filesystem::path exact = directory_ / std::string(name);
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec))) return exact;
-  for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
-    if (SameDosName(entry.path().filename().string(), name)) return entry.path();
+DosFiles::~DosFiles() {
+  for (auto& f : open_) {
+    if (f.fd < 0) continue;
+    if (!f.temporary.empty())
+      Discard(f);
+    else
+      ::close(f.fd);
   }
-  return exact;
+  if (directoryFd_ >= 0) ::close(directoryFd_);
+}
+
+std::filesystem::path DosFiles::Resolve(std::string_view name) const { return Choose(directory_, name); }
+
+DosFiles::Open* DosFiles::Find(int handle) {
+  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return nullptr;
+  return &open_[handle];
 }
 
 int DosFiles::FreeSlot() const {
@@ -60,153 +97,265 @@ int DosFiles::OpenCount() const {
 
 int DosFiles::FromErrno(int error, bool writing) {
   switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return 5;
-    case EBADF: return 6;
-    default: return writing ? 101 : 100;
+    case ETXTBSY:
+    case ENXIO:  // a socket, or a device without its driver
+    case ENODEV: return kAccessDenied;
+    case EBADF: return kInvalidHandle;
+    default: return writing ? kDiskWriteError : kDiskReadError;
   }
 }
 
+void DosFiles::StepDelay() const {
+  if (stepDelayMicros_ > 0) ::usleep(stepDelayMicros_);
+}
+
 int DosFiles::OpenRead(std::string_view name, int& handle) {
-  if (!PlainName(name)) return 3;
+  if (!PlainName(name)) return kPathNotFound;
   const int slot = FreeSlot();
-  if (slot < 0) return 4;
-  int fd = ::open((directory_ / std::string(name)).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) fd = ::open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (slot < 0) return kTooManyOpenFiles;
+  // Non-blocking, so that a FIFO opens at once and can be refused.
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  const std::string lower = LowerCase(name);
+  int fd = ::open((directory_ / lower).c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    const std::filesystem::path chosen = Resolve(name);
+    if (chosen.filename() != lower) fd = ::open(chosen.c_str(), kFlags);
+  }
   if (fd < 0) return FromErrno(errno, false);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return 5;
+    return kAccessDenied;
   }
-  open_[slot] = Open{fd, {}, 0, st.st_size, 0};
+  open_[slot] = Open{};
+  open_[slot].fd = fd;
+  open_[slot].size = st.st_size;
   handle = slot;
   return 0;
 }
 
 int DosFiles::Create(std::string_view name, int& handle) {
-  if (!PlainName(name)) return 3;
+  if (!PlainName(name)) return kPathNotFound;
   const int slot = FreeSlot();
-  if (slot < 0) return 4;
-  const auto path = Resolve(name);
+  if (slot < 0) return kTooManyOpenFiles;
+  const std::filesystem::path target = Resolve(name);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  // What DOS would refuse to truncate: a directory, a file marked read-only.
+  if (exists && S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (exists && S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0) return kAccessDenied;
+
+  // A name no DOS program can spell, so it never stands for one of the program's files.
+  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+  std::filesystem::path temporary;
+  int fd = -1;
+  do {
+    temporary = directory_ / (stem + std::to_string(++created_));
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EEXIST);
   if (fd < 0) return FromErrno(errno, true);
-  open_[slot] = Open{fd, {}, 0};
+  // The new file keeps the permissions the old one had.
+  if (exists && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  open_[slot] = Open{};
+  open_[slot].fd = fd;
+  open_[slot].temporary = std::move(temporary);
+  open_[slot].target = target;
   handle = slot;
+  StepDelay();
   return 0;
 }
 
 int DosFiles::Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
   got = 0;
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  Open& f = open_[handle];
+  Open* f = Find(handle);
+  if (!f) return kInvalidHandle;
+  if (!f->temporary.empty()) return kFileNotOpenForInput;
   auto* out = static_cast<uint8_t*>(buffer);
-  while (got < count && f.aheadPos < f.ahead.size()) out[got++] = f.ahead[f.aheadPos++];
-  while (got < count) {
-    const ssize_t n = ::read(f.fd, out + got, count - got);
+  const size_t buffered = std::min<size_t>(count, f->aheadEnd - f->aheadPos);
+  if (buffered > 0) {
+    std::memcpy(out, f->ahead.get() + f->aheadPos, buffered);
+    f->aheadPos += buffered;
+    got = static_cast<uint32_t>(buffered);
+  }
+  // No further than the size at the open: that is the file's end as the program knows it.
+  while (got < count && f->position < f->size) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(count - got, f->size - f->position));
+    const ssize_t n = ::read(f->fd, out + got, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FromErrno(errno, false) == 5 ? 5 : 100;
+      return FromErrno(errno, false) == kAccessDenied ? kAccessDenied : kDiskReadError;
     }
-    if (n == 0) break;
-    const bool shortRead = static_cast<uint32_t>(n) < count - got;
     got += static_cast<uint32_t>(n);
-    f.position += n;
-    // A short read of a regular file is its end, as it stands now.
-    if (shortRead && f.size >= 0) break;
-  }
-  return 0;
-}
-
-int DosFiles::PeekByte(int handle, uint8_t& byte, bool& got) {
-  got = false;
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  Open& f = open_[handle];
-  if (f.aheadPos >= f.ahead.size()) {
-    f.ahead.resize(128);
-    f.aheadPos = 0;
-    ssize_t n;
-    do {
-      n = ::read(f.fd, f.ahead.data(), f.ahead.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      f.ahead.clear();
-      return 100;
+    f->position += n;
+    // Less than the open saw: the file was cut, and this is its end now.
+    if (static_cast<size_t>(n) < want) {
+      f->size = f->position;
+      break;
     }
-    f.ahead.resize(static_cast<size_t>(n));
-    f.position += n;
-    if (n == 0) return 0;
   }
-  byte = f.ahead[f.aheadPos];
-  got = true;
   return 0;
 }
 
-int DosFiles::TakeByte(int handle) {
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  Open& f = open_[handle];
-  if (f.aheadPos < f.ahead.size()) ++f.aheadPos;
+void DosFiles::Open::FreeAhead::operator()(uint8_t* p) const { std::free(p); }
+
+int DosFiles::FillAhead(Open& f, size_t bytes) {
+  f.aheadPos = f.aheadEnd = 0;
+  if (f.position >= f.size) return 0;
+  if (f.aheadSize < bytes) {
+    f.ahead.reset(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes)));
+    f.aheadSize = f.ahead ? bytes : 0;
+    if (!f.ahead) return kDiskReadError;
+  }
+  ssize_t n;
+  do {
+    n = ::read(f.fd, f.ahead.get(), f.aheadSize);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return kDiskReadError;
+  f.aheadEnd = static_cast<size_t>(n);
+  f.position += n;
+  // Nothing more where the open saw more: the file was cut, and this is its end now.
+  if (n == 0) f.size = f.position;
   return 0;
+}
+
+int DosFiles::AtTextEnd(int handle, bool& end) {
+  end = true;
+  Open* f = Find(handle);
+  if (!f) return kInvalidHandle;
+  if (!f->temporary.empty()) return kFileNotOpenForInput;
+  if (f->aheadPos == f->aheadEnd)
+    if (const int r = FillAhead(*f, kAheadBytes)) return r;
+  end = f->aheadPos == f->aheadEnd || f->ahead[f->aheadPos] == 26;
+  return 0;
+}
+
+int DosFiles::ReadLine(int handle, char* text, uint8_t& length) {
+  length = 0;
+  Open* f = Find(handle);
+  if (!f) return kInvalidHandle;
+  if (!f->temporary.empty()) return kFileNotOpenForInput;
+  size_t fill = kAheadBytes;
+  for (;;) {
+    if (f->aheadPos == f->aheadEnd) {
+      if (const int r = FillAhead(*f, fill)) return r;
+      if (f->aheadEnd == 0) return 0;
+    }
+    const uint8_t* from = f->ahead.get() + f->aheadPos;
+    const size_t left = f->aheadEnd - f->aheadPos;
+    // The line runs to the first CR or Ctrl-Z: two library scans, fast over a line of any length.
+    const void* cr = std::memchr(from, 13, left);
+    size_t span = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - from) : left;
+    if (const void* eot = std::memchr(from, 26, span)) span = static_cast<size_t>(static_cast<const uint8_t*>(eot) - from);
+    const size_t kept = std::min<size_t>(span, 255u - length);
+    std::memcpy(text + length, from, kept);
+    length = static_cast<uint8_t>(length + kept);
+    f->aheadPos += span;
+    if (span == left) {
+      fill = kSkipBytes;
+      continue;
+    }
+    if (f->ahead[f->aheadPos] == 26) return 0;  // the Ctrl-Z stays, so the text has ended
+    ++f->aheadPos;                               // the CR
+    if (f->aheadPos == f->aheadEnd)
+      if (const int r = FillAhead(*f, kAheadBytes)) return r;
+    if (f->aheadPos < f->aheadEnd && f->ahead[f->aheadPos] == 10) ++f->aheadPos;
+    return 0;
+  }
 }
 
 int DosFiles::Write(int handle, const void* data, uint32_t count) {
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
+  Open* f = Find(handle);
+  if (!f) return kInvalidHandle;
+  if (f->temporary.empty()) return kFileNotOpenForOutput;
   const auto* in = static_cast<const uint8_t*>(data);
   uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(open_[handle].fd, in + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EACCES || errno == EPERM ? 5 : 101;
-    }
-    if (n == 0) return 101;
-    done += static_cast<uint32_t>(n);
+  while (done < count && !f->failed) {
+    const ssize_t n = ::write(f->fd, in + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      f->failed = errno == EACCES || errno == EPERM ? kAccessDenied : kDiskWriteError;
+    else if (n == 0)
+      f->failed = kDiskWriteError;
+    else
+      done += static_cast<uint32_t>(n);
   }
-  return 0;
+  StepDelay();
+  return f->failed;
 }
 
 int DosFiles::Seek(int handle, int32_t position) {
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  if (position < 0) return 100;
-  Open& f = open_[handle];
-  f.ahead.clear();
-  f.aheadPos = 0;
-  if (::lseek(f.fd, position, SEEK_SET) < 0) return 100;
-  f.position = position;
+  Open* f = Find(handle);
+  if (!f) return kInvalidHandle;
+  if (position < 0) return kDiskReadError;
+  // Already there: nothing to ask the host.
+  if (f->position - static_cast<int64_t>(f->aheadEnd - f->aheadPos) == position) return 0;
+  f->aheadPos = f->aheadEnd = 0;
+  if (::lseek(f->fd, position, SEEK_SET) < 0) return kDiskReadError;
+  f->position = position;
   return 0;
 }
 
 int DosFiles::Size(int handle, int32_t& size) {
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  struct stat st {};
-  if (::fstat(open_[handle].fd, &st) != 0) return 100;
-  size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  const Open* f = Find(handle);
+  if (!f) return kInvalidHandle;
+  size = f->size >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(f->size);
   return 0;
 }
 
-int DosFiles::Position(int handle, int32_t& position) {
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  const Open& f = open_[handle];
-  off_t at = f.position;
-  if (f.size < 0 && (at = ::lseek(f.fd, 0, SEEK_CUR)) < 0) return 100;
-  position = static_cast<int32_t>(at - static_cast<off_t>(f.ahead.size() - f.aheadPos));
+int DosFiles::AtEnd(int handle, bool& end) {
+  const Open* f = Find(handle);
+  end = true;
+  if (!f) return kInvalidHandle;
+  end = f->position - static_cast<int64_t>(f->aheadEnd - f->aheadPos) >= f->size;
   return 0;
+}
+
+// The steps that make the new file the one of that name, each flushed before the next, so a
+// power cut or a kill between any two leaves the old file or the new one.
+int DosFiles::Commit(Open& f) {
+  int result = f.failed;
+  if (result == 0 && flush_ && ::fsync(f.fd) != 0) result = kDiskWriteError;
+  StepDelay();
+  if (::close(f.fd) != 0 && result == 0) result = kDiskWriteError;
+  f.fd = -1;
+  StepDelay();
+  if (result == 0 && ::rename(f.temporary.c_str(), f.target.c_str()) != 0) result = FromErrno(errno, true);
+  if (result != 0) {
+    ::unlink(f.temporary.c_str());
+    return result;
+  }
+  StepDelay();
+  if (!flush_) return 0;
+  if (directoryFd_ < 0) directoryFd_ = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A file system that cannot flush a directory (EINVAL) keeps its names by other means.
+  if (directoryFd_ < 0 || (::fsync(directoryFd_) != 0 && errno != EINVAL)) return kDiskWriteError;
+  return 0;
+}
+
+void DosFiles::Discard(Open& f) {
+  ::close(f.fd);
+  ::unlink(f.temporary.c_str());
+  f = Open{};
 }
 
 int DosFiles::Close(int handle) {
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return 6;
-  const int rc = ::close(open_[handle].fd);
-  open_[handle] = Open{};
-  return rc == 0 ? 0 : 101;
+  Open* f = Find(handle);
+  if (!f) return kInvalidHandle;
+  int result = 0;
+  if (!f->temporary.empty())
+    result = Commit(*f);
+  else if (::close(f->fd) != 0)
+    result = kDiskWriteError;
+  *f = Open{};
+  return result;
 }
 
 }  // namespace pc

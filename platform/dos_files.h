@@ -1,13 +1,17 @@
 #pragma once
 // DOS files on the host's file system, in one directory (the program's current directory).
 // Names are looked up without regard to letter case, as DOS does on a case-sensitive host.
+//
+// Only regular files are opened: a FIFO, a device, a socket or a directory is refused as DOS
+// refuses what it cannot open, without ever waiting on it. A file made with Create is written
+// to a new file beside it and takes its name only when it is closed, flushed to the disk: the
+// old file or the new one is there at every moment, and a link of that name is replaced, never
+// written through.
 #include <cstdint>
 #include <filesystem>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
-
-#include "support/counted_string.h"
 
 namespace pc {
 
@@ -27,17 +31,22 @@ class DosFiles {
   int Read(int handle, void* buffer, uint32_t count, uint32_t& got);
   int Write(int handle, const void* data, uint32_t count);
   int Seek(int handle, int32_t position);
+  // The size at the open, INT32_MAX for a file of that size or larger.
   int Size(int handle, int32_t& size);
-  int Position(int handle, int32_t& position);
+  int AtEnd(int handle, bool& end);
+  // A created file takes its name here; a failure on the way leaves the old file as it was.
   int Close(int handle);
-  // Peek at the next byte of a handle opened for reading, through a small read-ahead buffer,
-  // as the runtime's text files do. got is 0 at the end of the file.
-  int PeekByte(int handle, uint8_t& byte, bool& got);
-  int TakeByte(int handle);
+
+  // Text files, through a read-ahead buffer as the runtime's text files do. The end of the text
+  // is the end of the file or a Ctrl-Z, which stays unread.
+  int AtTextEnd(int handle, bool& end);
+  // One line into text (up to 255 characters, the rest of a longer line skipped): it ends at CR,
+  // an LF right after that CR belongs to the line end, a lone LF is an ordinary character.
+  int ReadLine(int handle, char* text, uint8_t& length);
 
   const std::filesystem::path& Directory() const { return directory_; }
-  // The host path a DOS name stands for: an existing entry of any letter case, else the name
-  // itself.
+  // The host path a DOS name stands for. Of several entries that differ only in letter case,
+  // the one named exactly in lower case, else the first in byte order; with none, the name.
   std::filesystem::path Resolve(std::string_view name) const;
   int OpenCount() const;
 
@@ -46,15 +55,33 @@ class DosFiles {
  private:
   struct Open {
     int fd = -1;
-    std::vector<uint8_t> ahead;
-    size_t aheadPos = 0;
-    int64_t size = -1;     // known for files opened for reading
+    int64_t size = 0;      // at the open, for reading
     int64_t position = 0;  // of the descriptor
+    // Page-aligned: the host copies into an aligned buffer several times faster.
+    struct FreeAhead {
+      void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], FreeAhead> ahead;
+    size_t aheadSize = 0, aheadPos = 0, aheadEnd = 0;
+    // A created file: where it is written, the name it takes at Close, and the first failure.
+    std::filesystem::path temporary, target;
+    int failed = 0;
   };
+  Open* Find(int handle);
   int FreeSlot() const;
+  int FillAhead(Open& f, size_t bytes);
+  int Commit(Open& f);
+  void Discard(Open& f);
+  void StepDelay() const;
   static int FromErrno(int error, bool writing);
   std::filesystem::path directory_;
   std::vector<Open> open_;
+  int directoryFd_ = -1;
+  uint32_t created_ = 0;
+  // Tests widen the window between the steps of writing a file, to end the process inside it,
+  // and may leave out the flushes to the disk, which only a power cut would miss.
+  unsigned stepDelayMicros_ = 0;
+  bool flush_ = true;
 };
 
 }  // namespace pc

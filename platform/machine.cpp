@@ -67,7 +67,7 @@ void* GetMem(uint16_t size) {
 
 void FreeMem(void* p, uint16_t size) {
   if (!p) return;
-  if (!CurrentMachine().heap.Release(p, size)) RunError(204, "invalid pointer operation");
+  if (!CurrentMachine().heap.Release(p, size)) RunError(kInvalidPointer, "invalid pointer operation");
 }
 
 int32_t MemAvail() { return CurrentMachine().heap.TotalFree(); }
@@ -84,19 +84,19 @@ void Halt(int exitCode) {
 
 std::string_view ErrorText(int errorNumber) {
   switch (errorNumber) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "file access denied";
-    case 6: return "invalid file handle";
-    case 100: return "disk read error";
-    case 101: return "disk write error";
-    case 102: return "file not assigned";
-    case 103: return "file not open";
-    case 104: return "file not open for input";
-    case 105: return "file not open for output";
-    case 203: return "heap overflow";
-    case 204: return "invalid pointer operation";
+    case kFileNotFound: return "file not found";
+    case kPathNotFound: return "path not found";
+    case kTooManyOpenFiles: return "too many open files";
+    case kAccessDenied: return "file access denied";
+    case kInvalidHandle: return "invalid file handle";
+    case kDiskReadError: return "disk read error";
+    case kDiskWriteError: return "disk write error";
+    case kFileNotAssigned: return "file not assigned";
+    case kFileNotOpen: return "file not open";
+    case kFileNotOpenForInput: return "file not open for input";
+    case kFileNotOpenForOutput: return "file not open for output";
+    case kHeapOverflow: return "heap overflow";
+    case kInvalidPointer: return "invalid pointer operation";
     default: return "error";
   }
 }
@@ -111,14 +111,39 @@ void RunError(int errorNumber, std::string_view what) {
 
 namespace {
 
-// An operation runs only while no I/O result is pending, as with I/O checking off.
-bool Ready(Machine& m) { return m.ioResult == 0; }
+// A file operation runs only while no I/O result is pending, as with I/O checking off, and only
+// on a file that is open.
+bool Usable(Machine& m, int handle) {
+  if (m.ioResult != 0) return false;
+  if (handle < 0) {
+    m.ioResult = kFileNotOpen;
+    return false;
+  }
+  return true;
+}
 
 // A failure the test's fault hook asks for, in place of the operation.
 bool Faulted(Machine& m, RawFileOp op) {
   if (!m.rawFileFault) return false;
   m.ioResult = m.rawFileFault(op);
   return m.ioResult != 0;
+}
+
+template <typename File>
+void Open(File& f, int (DosFiles::*open)(std::string_view, int&), std::string_view name) {
+  Machine& m = CurrentMachine();
+  if (m.ioResult != 0) return;
+  int handle = -1;
+  m.ioResult = (m.files.*open)(name, handle);
+  f.Handle = m.ioResult == 0 ? handle : -1;
+}
+
+void CloseFile(int& handle, bool raw) {
+  Machine& m = CurrentMachine();
+  if (!Usable(m, handle)) return;
+  if (raw && Faulted(m, RawFileOp::Close)) return;
+  m.ioResult = m.files.Close(handle);
+  handle = -1;
 }
 
 }  // namespace
@@ -130,98 +155,40 @@ int IOResult() {
   return r;
 }
 
-void Reset(TextFile& f, std::string_view name) {
-  Machine& m = CurrentMachine();
-  if (!Ready(m)) return;
-  int handle = -1;
-  m.ioResult = m.files.OpenRead(name, handle);
-  f.Handle = m.ioResult == 0 ? handle : -1;
-}
-
-void Rewrite(TextFile& f, std::string_view name) {
-  Machine& m = CurrentMachine();
-  if (!Ready(m)) return;
-  int handle = -1;
-  m.ioResult = m.files.Create(name, handle);
-  f.Handle = m.ioResult == 0 ? handle : -1;
-}
+void Reset(TextFile& f, std::string_view name) { Open(f, &DosFiles::OpenRead, name); }
+void Rewrite(TextFile& f, std::string_view name) { Open(f, &DosFiles::Create, name); }
 
 bool Eof(TextFile& f) {
   Machine& m = CurrentMachine();
-  if (!Ready(m)) return true;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return true;
-  }
-  uint8_t b = 0;
-  bool got = false;
-  m.ioResult = m.files.PeekByte(f.Handle, b, got);
-  return m.ioResult != 0 || !got || b == 26;
+  if (!Usable(m, f.Handle)) return true;
+  bool end = true;
+  m.ioResult = m.files.AtTextEnd(f.Handle, end);
+  return end;
 }
 
-void ReadLn(TextFile& f, CountedString& line) {
+void ReadLn(TextFile& f, DosString& line) {
   Machine& m = CurrentMachine();
   line.Length = 0;
-  if (!Ready(m)) return;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return;
-  }
-  for (;;) {
-    uint8_t b = 0;
-    bool got = false;
-    if ((m.ioResult = m.files.PeekByte(f.Handle, b, got)) != 0) return;
-    if (!got || b == 26) return;  // end of text; a Ctrl-Z stays, so Eof holds from here on
-    m.files.TakeByte(f.Handle);
-    if (b == 13) {
-      if ((m.ioResult = m.files.PeekByte(f.Handle, b, got)) != 0) return;
-      if (got && b == 10) m.files.TakeByte(f.Handle);
-      return;
-    }
-    if (line.Length < 255) line.Text[line.Length++] = static_cast<char>(b);
-  }
+  if (!Usable(m, f.Handle)) return;
+  m.ioResult = m.files.ReadLine(f.Handle, line.Text, line.Length);
 }
 
 void WriteLn(TextFile& f, std::string_view text) {
   Machine& m = CurrentMachine();
-  if (!Ready(m)) return;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return;
-  }
+  if (!Usable(m, f.Handle)) return;
   std::string out(text);
   out += "\r\n";
   m.ioResult = m.files.Write(f.Handle, out.data(), static_cast<uint32_t>(out.size()));
 }
 
-void Close(TextFile& f) {
-  Machine& m = CurrentMachine();
-  if (!Ready(m)) return;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return;
-  }
-  m.ioResult = m.files.Close(f.Handle);
-  f.Handle = -1;
-}
+void Close(TextFile& f) { CloseFile(f.Handle, false); }
 
-void Reset(RawFile& f, std::string_view name) {
-  Machine& m = CurrentMachine();
-  if (!Ready(m)) return;
-  int handle = -1;
-  m.ioResult = m.files.OpenRead(name, handle);
-  f.Handle = m.ioResult == 0 ? handle : -1;
-}
+void Reset(RawFile& f, std::string_view name) { Open(f, &DosFiles::OpenRead, name); }
 
 void BlockRead(RawFile& f, void* buffer, uint16_t count, uint16_t* result) {
   Machine& m = CurrentMachine();
   if (result) *result = 0;
-  if (!Ready(m)) return;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return;
-  }
-  if (Faulted(m, RawFileOp::Read)) return;
+  if (!Usable(m, f.Handle) || Faulted(m, RawFileOp::Read)) return;
   uint32_t got = 0;
   m.ioResult = m.files.Read(f.Handle, buffer, count, got);
   if (m.ioResult != 0) return;
@@ -233,23 +200,13 @@ void BlockRead(RawFile& f, void* buffer, uint16_t count, uint16_t* result) {
 
 void Seek(RawFile& f, int32_t position) {
   Machine& m = CurrentMachine();
-  if (!Ready(m)) return;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return;
-  }
-  if (Faulted(m, RawFileOp::Seek)) return;
+  if (!Usable(m, f.Handle) || Faulted(m, RawFileOp::Seek)) return;
   m.ioResult = m.files.Seek(f.Handle, position);
 }
 
 int32_t FileSize(RawFile& f) {
   Machine& m = CurrentMachine();
-  if (!Ready(m)) return 0;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return 0;
-  }
-  if (Faulted(m, RawFileOp::Size)) return 0;
+  if (!Usable(m, f.Handle) || Faulted(m, RawFileOp::Size)) return 0;
   int32_t size = 0;
   m.ioResult = m.files.Size(f.Handle, size);
   return size;
@@ -257,29 +214,13 @@ int32_t FileSize(RawFile& f) {
 
 bool Eof(RawFile& f) {
   Machine& m = CurrentMachine();
-  if (!Ready(m)) return true;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return true;
-  }
-  if (Faulted(m, RawFileOp::Eof)) return true;
-  int32_t size = 0, at = 0;
-  if ((m.ioResult = m.files.Size(f.Handle, size)) != 0) return true;
-  if ((m.ioResult = m.files.Position(f.Handle, at)) != 0) return true;
-  return at >= size;
+  if (!Usable(m, f.Handle) || Faulted(m, RawFileOp::Eof)) return true;
+  bool end = true;
+  m.ioResult = m.files.AtEnd(f.Handle, end);
+  return end;
 }
 
-void Close(RawFile& f) {
-  Machine& m = CurrentMachine();
-  if (!Ready(m)) return;
-  if (f.Handle < 0) {
-    m.ioResult = kFileNotOpen;
-    return;
-  }
-  if (Faulted(m, RawFileOp::Close)) return;
-  m.ioResult = m.files.Close(f.Handle);
-  f.Handle = -1;
-}
+void Close(RawFile& f) { CloseFile(f.Handle, true); }
 
 // ---- Video, ports, processor ------------------------------------------------------------------
 

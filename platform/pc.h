@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "support/counted_string.h"
+#include "platform/dos_string.h"
 
 namespace pc {
 
@@ -57,6 +57,7 @@ enum : int {
   kFileNotOpenForInput = 104,
   kFileNotOpenForOutput = 105,
   kHeapOverflow = 203,
+  kInvalidPointer = 204,
 };
 
 // A short description of an error number, for run-time error reports.
@@ -65,20 +66,22 @@ std::string_view ErrorText(int errorNumber);
 // ---- DOS files --------------------------------------------------------------------------------
 // Every operation leaves an I/O result; IOResult() hands it over and clears it. While a result
 // is pending, further file operations do nothing, as the runtime behaves with I/O checks off.
-// Names are DOS names in the current directory: letter case does not matter.
+// Names are DOS names in the current directory: letter case does not matter. Only regular files
+// open; anything else is access denied.
 int IOResult();
 
 struct TextFile {
   int Handle = -1;
 };
 void Reset(TextFile& f, std::string_view name);    // open for reading
-void Rewrite(TextFile& f, std::string_view name);  // create, or truncate an existing file
+// Create, or replace an existing file: the new contents take the name at Close, as a whole.
+void Rewrite(TextFile& f, std::string_view name);
 // True at the end of the file or at a Ctrl-Z.
 bool Eof(TextFile& f);
 // One line: it ends at CR, an LF right after that CR belongs to the line end, a lone LF is an
 // ordinary character, Ctrl-Z ends the text, and a line over 255 characters is cut there and the
 // rest of it skipped.
-void ReadLn(TextFile& f, CountedString& line);
+void ReadLn(TextFile& f, DosString& line);
 // The text, then CR LF.
 void WriteLn(TextFile& f, std::string_view text);
 void Close(TextFile& f);
@@ -91,6 +94,7 @@ void Reset(RawFile& f, std::string_view name);  // open for reading, records of 
 // without one, a short read is error 100.
 void BlockRead(RawFile& f, void* buffer, uint16_t count, uint16_t* result = nullptr);
 void Seek(RawFile& f, int32_t position);
+// The size when the file was opened; 2 GiB - 1 (INT32_MAX) for a file of that size or larger.
 int32_t FileSize(RawFile& f);
 bool Eof(RawFile& f);
 void Close(RawFile& f);

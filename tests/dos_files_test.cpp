@@ -2,6 +2,14 @@
 // and the DOS error numbers for the host's failures.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +17,11 @@
 #include "support/machine_fixture.h"
 
 namespace {
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class DosFilesTest : public MachineTest {
  protected:
@@ -24,7 +37,7 @@ class DosFilesTest : public MachineTest {
     pc::Reset(f, name);
     EXPECT_EQ(pc::IOResult(), 0);
     std::vector<std::string> lines;
-    CountedString line;
+    pc::DosString line;
     while (!pc::Eof(f)) {
       pc::ReadLn(f, line);
       EXPECT_EQ(pc::IOResult(), 0);
@@ -109,14 +122,164 @@ TEST_F(DosFilesTest, APendingResultBlocksFurtherOperationsUntilTaken) {
   EXPECT_EQ(pc::IOResult(), 0);
 }
 
-TEST_F(DosFilesTest, WritingToAFullDeviceIsDiskWriteError) {
+TEST_F(DosFilesTest, ALinkToADeviceIsReplacedNotWrittenThrough) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::filesystem::create_symlink("/dev/full", Dir() / "mission.bat");
   pc::TextFile f;
   pc::Rewrite(f, "mission.bat");
-  ASSERT_EQ(pc::IOResult(), 0);
   pc::WriteLn(f, "@echo off");
-  EXPECT_EQ(pc::IOResult(), 101);
+  pc::Close(f);
+  EXPECT_EQ(pc::IOResult(), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Dir() / "mission.bat")));
+  EXPECT_EQ(Get("mission.bat"), "@echo off\r\n");
+}
+
+// Until Close, the old file is there under its name, and nothing of the new one is.
+TEST_F(DosFilesTest, ARewrittenFileTakesItsNameWhole) {
+  Put("mission.bat", "old\r\n");
+  pc::TextFile f;
+  pc::Rewrite(f, "mission.bat");
+  pc::WriteLn(f, "new");
+  ASSERT_EQ(pc::IOResult(), 0);
+  EXPECT_EQ(Get("mission.bat"), "old\r\n");
+  pc::Close(f);
+  ASSERT_EQ(pc::IOResult(), 0);
+  EXPECT_EQ(Get("mission.bat"), "new\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Dir())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+// Opening anything but a regular file is refused at once, however long the other end waits.
+TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
+  ASSERT_EQ(mkfifo((Dir() / "fifo.pcx").c_str(), 0666), 0);
+  std::filesystem::create_directory(Dir() / "folder.txt");
+  std::filesystem::create_symlink("/dev/zero", Dir() / "zero.txt");
+  std::filesystem::create_symlink("fifo.pcx", Dir() / "tofifo.txt");
+  Put("real.txt", "x");
+  std::filesystem::create_symlink("real.txt", Dir() / "link.txt");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (Dir() / "sock.txt").string();
+  const bool haveSocket = socketPath.size() < sizeof address.sun_path;
+  if (haveSocket) {
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  struct Case {
+    const char* name;
+    int expected;
+  };
+  const Case cases[] = {{"fifo.pcx", 5}, {"folder.txt", 5}, {"zero.txt", 5}, {"tofifo.txt", 5},
+                        {"link.txt", 0}, {"sock.txt", haveSocket ? 5 : 2}};
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    pc::RawFile raw;
+    pc::Reset(raw, c.name);
+    EXPECT_EQ(pc::IOResult(), c.expected) << c.name;
+    if (c.expected == 0) {
+      EXPECT_EQ(pc::FileSize(raw), 1);
+      pc::Close(raw);
+    }
+    pc::TextFile text;
+    pc::Reset(text, c.name);
+    EXPECT_EQ(pc::IOResult(), c.expected) << c.name;
+    if (c.expected == 0) pc::Close(text);
+  }
+  close(sock);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(M().files.OpenCount(), 0);
+}
+
+// DOS's largest file is 2 GiB - 1: the size of anything at least that large is that.
+TEST_F(DosFilesTest, FileSizeNeverOverflows) {
+  const std::pair<int64_t, int32_t> cases[] = {
+      {0, 0}, {INT32_MAX - 1, INT32_MAX - 1}, {INT32_MAX, INT32_MAX}, {int64_t{1} << 31, INT32_MAX},
+      {int64_t{5} << 30, INT32_MAX}};
+  for (const auto& [bytes, size] : cases) {
+    Put("big.pcx", "");
+    std::filesystem::resize_file(Dir() / "big.pcx", static_cast<uintmax_t>(bytes));
+    pc::RawFile f;
+    pc::Reset(f, "big.pcx");
+    EXPECT_EQ(pc::FileSize(f), size) << bytes;
+    EXPECT_EQ(pc::Eof(f), bytes == 0);
+    pc::Close(f);
+    EXPECT_EQ(pc::IOResult(), 0);
+  }
+}
+
+// A line of two gigabytes (a sparse file) is skipped in large reads, not byte by byte.
+TEST_F(DosFilesTest, AnOverLongLineIsSkippedQuickly) {
+  const auto path = Dir() / "long.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "first";
+    out.seekp((int64_t{1} << 31) - 7);
+    out << "\r\nnext\r\n";
+  }
+  pc::TextFile f;
+  pc::Reset(f, "long.txt");
+  pc::DosString line;
+  // The processor time it takes, which a busy machine inflates less than the time on the clock.
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  const auto start = cpu();
+  pc::ReadLn(f, line);
+  const auto took = cpu() - start;
+  EXPECT_EQ(pc::IOResult(), 0);
+  EXPECT_EQ(line.Length, 255);
+  EXPECT_EQ(line.View().substr(0, 6), std::string_view("first\0", 6));
+  pc::ReadLn(f, line);
+  EXPECT_EQ(line.View(), "next");
+  EXPECT_TRUE(pc::Eof(f));
+  pc::Close(f);
+  EXPECT_LT(took, std::chrono::seconds(3)) << "well under a second on an idle machine";
+}
+
+// Names that differ only in letter case: the lower-case one when it is there, else the first in
+// byte order; the same on every file system, whatever order it lists a directory in.
+TEST_F(DosFilesTest, CaseTwinsGiveTheSameChoiceEverywhere) {
+  struct Case {
+    std::vector<std::string> names;  // in the order they are made
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {{"MAIN.PCX", "main.pcx", "Main.pcx"}, "main.pcx"},
+      {{"Main.pcx", "MAIN.PCX", "main.PCX"}, "MAIN.PCX"},
+      {{"main.PCX", "Main.pcx"}, "Main.pcx"},
+  };
+  std::vector<std::filesystem::path> places = {Dir()};
+  std::string shm = "/dev/shm/vortellan-twins-XXXXXX";
+  if (std::filesystem::is_directory("/dev/shm") && mkdtemp(shm.data())) places.emplace_back(shm);
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.string());
+    Boot(pc::MachineOptions{.directory = place});
+    for (const Case& c : cases) {
+      for (const auto& n : c.names) std::filesystem::remove(place / n);
+      for (const auto& n : c.names) std::ofstream(place / n, std::ios::binary) << n;
+      EXPECT_EQ(M().files.Resolve("main.pcx").filename(), c.chosen);
+      pc::TextFile f;
+      pc::Reset(f, "MAIN.PCX");
+      pc::DosString line;
+      pc::ReadLn(f, line);
+      pc::Close(f);
+      EXPECT_EQ(pc::IOResult(), 0);
+      EXPECT_EQ(line.View(), c.chosen) << "read another twin";
+      // The hand-off replaces the one that is read.
+      pc::Rewrite(f, "Main.Pcx");
+      pc::WriteLn(f, "new");
+      pc::Close(f);
+      EXPECT_EQ(pc::IOResult(), 0);
+      EXPECT_EQ(Slurp(place / c.chosen), "new\r\n");
+      for (const auto& n : c.names) std::filesystem::remove(place / n);
+    }
+  }
+  if (places.size() > 1) std::filesystem::remove_all(places[1]);
+  else GTEST_SKIP() << "no /dev/shm for a second file system";
 }
 
 TEST_F(DosFilesTest, RawFilesReadSeekAndReportShortReads) {

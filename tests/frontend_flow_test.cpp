@@ -142,14 +142,14 @@ TEST_F(FrontendFlowTest, MissingPicturesDoNotStopTheMenus) {
   EXPECT_EQ(HandOff(), FlyForm('6'));
 }
 
-TEST_F(FrontendFlowTest, AMissingBriefingEndsWithErrorTwoAndLeavesTheOldHandOffAlone) {
+TEST_F(FrontendFlowTest, AMissingBriefingEndsWithErrorTwoAndLeavesTheQuitForm) {
   fs::remove(dir_ / "mission7.txt");
   const std::string stale = FlyForm('3');
   std::ofstream(dir_ / "mission.bat", std::ios::binary) << stale;
   const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide + "\n" +
                              MissionRowClick(1) + "\n";
   EXPECT_EQ(Play(script), 2);
-  EXPECT_EQ(HandOff(), stale);
+  EXPECT_EQ(HandOff(), "@echo off\r\nexit\r\n") << "the fly form of an earlier run must not survive";
   EXPECT_NE(diagnostics_.str().find("Runtime error 2: file not found: mission7.txt"), std::string::npos)
       << diagnostics_.str();
 }

@@ -1,10 +1,14 @@
 // The two ways out and the hand-off file they leave for the outer batch loop.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "frontend/hand_off.h"
@@ -39,6 +43,7 @@ class HandOffTest : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-handoff-XXXXXX").string();
     gameDir = mkdtemp(pattern.data());
     chainRan = false;
+    unsetenv("VORTELLAN_TEST_NO_FLUSH");  // the file flushed to the disk, as a player runs it
   }
   void TearDown() override {
     std::filesystem::permissions(gameDir, std::filesystem::perms::owner_all);
@@ -114,12 +119,87 @@ TEST_F(HandOffTest, AReadOnlyDirectoryIsAccessDenied) {
   EXPECT_EQ(machine->vga.Mode(), 0x13) << "the fly path restores the mode only on success";
 }
 
-TEST_F(HandOffTest, AFailedWriteIsDiskWriteErrorAndKeepsTheExitChain) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  std::filesystem::create_symlink("/dev/full", gameDir / "mission.bat");
-  EXPECT_EQ(RunWay([] { HandOffQuit(); }), 101);
+// A disk that fills while the file is written: the error, and the old file whole.
+TEST_F(HandOffTest, AFailedWriteIsDiskWriteErrorKeepsTheOldFileAndTheExitChain) {
+  const std::string old = "@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n";
+  std::ofstream(gameDir / "mission.bat", std::ios::binary) << old;
+  // A file size limit stands in for the full disk: the first line fits, the second does not.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{16, saved.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  world = CountedString("6");
+  const int status = RunWay([] { HandOffFly(world); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(status, 101);
   EXPECT_EQ(machine->errorOutput, "Runtime error 101: disk write error: mission.bat\n");
   EXPECT_TRUE(chainRan);
+  machine.reset();  // the emulated PC gives back what it still held
+  EXPECT_EQ(Read(gameDir / "mission.bat"), old);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(gameDir)) ++files;
+  EXPECT_EQ(files, 1) << "the new file was not removed";
+}
+
+// A link named mission.bat is replaced by the file itself; what it led to stays as it was.
+TEST_F(HandOffTest, ALinkNamedMissionBatIsReplacedNeverFollowed) {
+  const std::filesystem::path other = gameDir / "other.txt";
+  const std::string kept = "not a hand-off\r\n";
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    std::filesystem::remove(gameDir / "mission.bat");
+    std::ofstream(other, std::ios::binary | std::ios::trunc) << kept;
+    if (hard)
+      std::filesystem::create_hard_link(other, gameDir / "mission.bat");
+    else
+      std::filesystem::create_symlink("other.txt", gameDir / "mission.bat");
+    EXPECT_EQ(RunWay([] { HandOffQuit(); }), 0);
+    EXPECT_EQ(Read(other), kept);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(gameDir / "mission.bat")));
+    EXPECT_EQ(Read(gameDir / "mission.bat"), "@echo off\r\nexit\r\n");
+  }
+  // A dangling link creates nothing where it points.
+  std::filesystem::remove(gameDir / "mission.bat");
+  std::filesystem::create_symlink("nowhere.txt", gameDir / "mission.bat");
+  EXPECT_EQ(RunWay([] { HandOffQuit(); }), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(gameDir / "nowhere.txt")));
+  EXPECT_EQ(Read(gameDir / "mission.bat"), "@echo off\r\nexit\r\n");
+}
+
+// The quit form at the start: written over anything else, left alone when it is there already.
+TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;
+    bool written;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, true},
+      {"a fly form", "@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n", true},
+      {"seventeen other bytes", "@echo off\r\nexit\r\r", true},
+      {"the quit form and more", "@echo off\r\nexit\r\n\r\n", true},
+      {"the quit form", "@echo off\r\nexit\r\n", false},
+  };
+  const auto bat = gameDir / "mission.bat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(bat);
+    struct stat before {};
+    if (c.before) {
+      std::ofstream(bat, std::ios::binary) << *c.before;
+      ASSERT_EQ(stat(bat.c_str(), &before), 0);
+    }
+    EXPECT_EQ(RunWay([] { PlaceQuitForm(); }), 0);
+    EXPECT_EQ(Read(bat), "@echo off\r\nexit\r\n");
+    struct stat after {};
+    ASSERT_EQ(stat(bat.c_str(), &after), 0);
+    const bool same = c.before && after.st_ino == before.st_ino &&
+                      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec && after.st_mtim.tv_sec == before.st_mtim.tv_sec;
+    EXPECT_EQ(!same, c.written);
+    EXPECT_EQ(machine->files.OpenCount(), 0);
+  }
 }
 
 }  // namespace

@@ -115,13 +115,16 @@ status=$?
 [ $status = 203 ] || fail "a heap of 2000 bytes should end with 203, gave $status"
 grep -q "Runtime error 203" err.txt || fail "no run-time error report: $(cat err.txt)"
 
-# A script that ends while the program waits: the host stops it and says so.
+# A script that ends while the program waits: the host stops it and says so. The stop writes
+# nothing itself: what stays is the quit form the program put in place when it started, over
+# the fly form of an earlier run.
 printf 'wait 20\n' >short.txt
+printf '@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n' >mission.bat
 "$host" short.txt 2>err.txt
 status=$?
 [ $status = 124 ] || fail "an ended script should give 124, gave $status"
 grep -q "the script has ended" err.txt || fail "no message about the stop"
-[ ! -e mission.bat ] || fail "a stopped program wrote mission.bat"
+cmp -s mission.bat want.bat || fail "a stopped program did not leave the quit form"
 
 if [ $failures -gt 0 ]; then
   echo "$failures failure(s)"

@@ -67,7 +67,7 @@ Observed Walk(const e2e::GameDirectory& game, const std::string& walk, uint32_t 
   };
   if (o.Status == 203) {
     if (std::count(o.Diagnostics.begin(), o.Diagnostics.end(), '\n') != 1) broken("not a one-line report");
-    if (o.HandOff != e2e::kStaleHandOff) broken("a 203 touched the hand-off file");
+    if (o.HandOff != e2e::kQuitForm) broken("a 203 did not leave the quit form");
   } else if (o.Status != 0) {
     broken("exit status " + std::to_string(o.Status));
   }

@@ -1,8 +1,7 @@
-// A run that ends with a run-time error before either hand-off must leave the hand-off file of
-// an earlier run exactly as it was: not truncated, not touched, so the outer batch loop sees
-// what it saw before and no half-written file.
+// A run that ends with a run-time error before either hand-off, on any screen, must leave the
+// quit form the program put in place when it started: the fly form of an earlier run must not
+// survive it, or the outer batch loop would fly a mission nobody chose.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -44,14 +43,18 @@ std::vector<Case> Cases() {
 
 class StaleHandOffTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StaleHandOffTest, ARunTimeErrorLeavesItUntouched) {
+TEST_P(StaleHandOffTest, ARunTimeErrorLeavesTheQuitForm) {
   const Case& c = GetParam();
   if (c.NeedsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads any file";
   e2e::GameDirectory game;
   game.Write("mission.bat", e2e::kStaleHandOff);
-  struct stat before {};
-  ASSERT_EQ(stat((game.Path() / "mission.bat").c_str(), &before), 0);
   c.Spoil(game);
+  const auto entries = [&] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(game.Path())) ++n;
+    return n;
+  };
+  const size_t before = entries();
 
   const e2e::Result run = game.Run(c.Script);
   ASSERT_EQ(run.Signal, 0);
@@ -60,12 +63,8 @@ TEST_P(StaleHandOffTest, ARunTimeErrorLeavesItUntouched) {
   ASSERT_EQ(lines.size(), 1u) << run.Errors;
   EXPECT_NE(lines[0].find(std::to_string(c.Status)), std::string::npos) << lines[0];
 
-  EXPECT_EQ(game.Read("mission.bat"), e2e::kStaleHandOff);
-  struct stat after {};
-  ASSERT_EQ(stat((game.Path() / "mission.bat").c_str(), &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "the file was written to";
-  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+  EXPECT_EQ(game.Read("mission.bat"), e2e::kQuitForm);
+  EXPECT_EQ(entries(), before) << "a file was left beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, StaleHandOffTest, ::testing::ValuesIn(Cases()),

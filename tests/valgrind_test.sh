@@ -78,4 +78,4 @@ typical='click 55 17\nclick 55 32\nclick 205 17\nclick 160 62\nclick 110 182\n'
 run "typical run" "$typical" 0 '@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n'
 run "quit" 'key esc\nkey y\n' 0 '@echo off\r\nexit\r\n'
 # A run-time error on the way: its exit chain under valgrind too.
-run "run with a missing briefing" "$typical" 2 '' mission7.txt
+run "run with a missing briefing" "$typical" 2 '@echo off\r\nexit\r\n' mission7.txt
