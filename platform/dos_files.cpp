@@ -311,10 +311,18 @@ int DosFiles::Size(int handle, int32_t& size) {
 }
 
 int DosFiles::AtEnd(int handle, bool& end) {
-  const Open* f = Find(handle);
+  int32_t at = 0;
   end = true;
+  if (const int r = Position(handle, at)) return r;
+  end = at >= std::min<int64_t>(open_[handle].size, INT32_MAX);
+  return 0;
+}
+
+int DosFiles::Position(int handle, int32_t& position) {
+  const Open* f = Find(handle);
   if (!f) return kInvalidHandle;
-  end = f->position - static_cast<int64_t>(f->aheadEnd - f->aheadPos) >= f->size;
+  const int64_t at = f->position - static_cast<int64_t>(f->aheadEnd - f->aheadPos);
+  position = static_cast<int32_t>(std::min<int64_t>(at, INT32_MAX));
   return 0;
 }
 

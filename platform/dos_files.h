@@ -34,6 +34,8 @@ class DosFiles {
   // The size at the open, INT32_MAX for a file of that size or larger.
   int Size(int handle, int32_t& size);
   int AtEnd(int handle, bool& end);
+  // Where the program stands in the file: the read-ahead of a text file is not yet read.
+  int Position(int handle, int32_t& position);
   // A created file takes its name here; a failure on the way leaves the old file as it was.
   int Close(int handle);
 
