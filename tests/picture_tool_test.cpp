@@ -31,10 +31,14 @@ TEST(PictureFit, ThePlacementKeepsTheShapeTheMonitorShows) {
       {1920, 1080, Fit::Crop, {240, 0, 1440, 1080, 0, 0, 320, 200}},
       {1920, 1080, Fit::Letterbox, {0, 0, 1920, 1080, 0, 25, 320, 150}},
       {1920, 1080, Fit::Stretch, {0, 0, 1920, 1080, 0, 0, 320, 200}},
-      // 4:3 fills the screen every way; 320 x 200 itself is wider than 4:3 in square pixels.
+      // 4:3 fills the screen every way.
       {640, 480, Fit::Crop, {0, 0, 640, 480, 0, 0, 320, 200}},
       {640, 480, Fit::Letterbox, {0, 0, 640, 480, 0, 0, 320, 200}},
-      {320, 200, Fit::Crop, {26.666666666666657, 0, 266.66666666666669, 200, 0, 0, 320, 200}},
+      // The screen's own shape was drawn for its pixels: whole, though wider than 4:3 in
+      // square pixels.
+      {320, 200, Fit::Crop, {0, 0, 320, 200, 0, 0, 320, 200}},
+      {640, 400, Fit::Letterbox, {0, 0, 640, 400, 0, 0, 320, 200}},
+      {321, 200, Fit::Crop, {27.166666666666686, 0, 266.66666666666669, 200, 0, 0, 320, 200}},
       // Portrait: the middle band, or bars at the sides.
       {600, 800, Fit::Crop, {0, 175, 600, 450, 0, 0, 320, 200}},
       {600, 800, Fit::Letterbox, {0, 0, 600, 800, 70, 0, 180, 200}},
@@ -84,6 +88,16 @@ TEST(PictureFit, FlatColoursStayExactAndAnEdgeIsAveragedNotPicked) {
   const int red = (mixed >> 16) & 0xFF;
   EXPECT_GT(red, 40);
   EXPECT_LT(red, 215);
+}
+
+TEST(PictureFit, PixelArtForTheScreenIsTakenPixelForPixel) {
+  Image art{320, 200, std::vector<uint32_t>(320 * 200)};
+  uint32_t seed = 99;
+  for (uint32_t& p : art.Pixels) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+  for (Filter filter : {Filter::Area, Filter::Lanczos}) {
+    const Image screen = picture_tool::FitToScreen(art, Fit::Crop, filter);
+    EXPECT_TRUE(screen.Pixels == art.Pixels) << (filter == Filter::Area ? "area" : "lanczos");
+  }
 }
 
 TEST(PictureFit, LetterboxBarsAreBlack) {

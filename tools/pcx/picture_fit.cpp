@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace picture_tool {
@@ -34,6 +35,9 @@ void Kernels(double scale, Filter filter, pixman_kernel_t& reconstruct, pixman_k
 Placement PlaceOnScreen(int width, int height, Fit fit) {
   Placement p{0, 0, static_cast<double>(width), static_cast<double>(height), 0, 0, kScreenWidth, kScreenHeight};
   const double aspect = static_cast<double>(width) / height;
+  // A picture of the screen's own shape (320 x 200, 640 x 400, ...) was drawn for its pixels:
+  // it fills the screen as it is, whatever the fit.
+  if (static_cast<int64_t>(width) * kScreenHeight == static_cast<int64_t>(height) * kScreenWidth) return p;
   if (fit == Fit::Crop) {
     if (aspect > kScreenAspect) {
       p.SourceWidth = height * kScreenAspect;
@@ -58,6 +62,11 @@ Placement PlaceOnScreen(int width, int height, Fit fit) {
 
 Image FitToScreen(const Image& source, Fit fit, Filter filter) {
   Image screen{kScreenWidth, kScreenHeight, std::vector<uint32_t>(kScreenWidth * kScreenHeight, 0xFF000000u)};
+  // Pixel art for the screen itself: every filter would blur it a little.
+  if (source.Width == kScreenWidth && source.Height == kScreenHeight) {
+    for (size_t i = 0; i < screen.Pixels.size(); ++i) screen.Pixels[i] = source.Pixels[i] | 0xFF000000u;
+    return screen;
+  }
   const Placement p = PlaceOnScreen(source.Width, source.Height, fit);
   std::vector<uint32_t> pixels = source.Pixels;
   pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, source.Width, source.Height, pixels.data(),

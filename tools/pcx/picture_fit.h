@@ -22,7 +22,8 @@ struct Placement {
 };
 
 // Crop takes the middle of the source at 4:3 to fill the screen; letterbox shows the whole
-// source at its own shape with black bars; stretch fills the screen with the whole source.
+// source at its own shape with black bars; stretch fills the screen with the whole source. A
+// source of the screen's own shape (320 x 200, 640 x 400) fills it whole in every fit.
 Placement PlaceOnScreen(int width, int height, Fit fit);
 
 // The 320 x 200 screen image; what the placement leaves uncovered is black.
