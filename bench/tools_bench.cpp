@@ -73,8 +73,12 @@ void BM_NullProcess(benchmark::State& state) { Measure(state, {bench::NullProces
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("Tools/check_demo", BM_CheckDemo)->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Tools/pcx_1080p", BM_PcxPhotograph)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Tools/check_demo", BM_CheckDemo)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Tools/pcx_1080p", BM_PcxPhotograph)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("NullProcess", BM_NullProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
   return bench::RunBenchmarks(argc, argv);
 }

@@ -3,7 +3,6 @@
 // has nothing but notes. --fix makes only the mechanical repairs, and a second run changes
 // nothing.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +41,9 @@ class GameCheckTest : public ::testing::Test {
     fs::remove(dir_ / name);
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  void Write(const std::string& name, const Bytes& bytes) { Write(name, std::string(bytes.begin(), bytes.end())); }
+  void Write(const std::string& name, const Bytes& bytes) {
+    Write(name, std::string(bytes.begin(), bytes.end()));
+  }
   std::string Read(const std::string& name) {
     std::ifstream in(dir_ / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -107,7 +108,8 @@ std::string Str(const Bytes& b) { return {b.begin(), b.end()}; }
 TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
   const std::string wide(74, 'A');  // 74 x 4 = 296 pixels; three I of 2 make 302
   const Case cases[] = {
-      {"bare LF", "mission1.txt", "ONE\r\nTWO\nTHREE\r\n", 2, 4, Severity::Error, "these lines join into one"},
+      {"bare LF", "mission1.txt", "ONE\r\nTWO\nTHREE\r\n", 2, 4, Severity::Error,
+       "these lines join into one"},
       {"too wide for the margin", "mission2.txt", "OK\r\n" + wide + "III\r\n", 2, 77, Severity::Warning,
        "302 pixels wide, more than the 300"},
       {"clipped at the edge", "mission2.txt", std::string(80, 'A') + "\r\n", 1, 78, Severity::Error,
@@ -121,7 +123,10 @@ TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
       {"no glyph", "mission6.txt", "A{B\r\n", 1, 2, Severity::Warning, "'{' has no glyph"},
       {"byte that is no UTF-8", "mission6.txt", "A\xE9\r\n", 1, 2, Severity::Warning, "byte E9 (not UTF-8"},
       {"tab", "mission7.txt", "A\tB\r\n", 1, 2, Severity::Warning, "a tab is drawn as the font's circle"},
-      {"Ctrl-Z", "mission8.txt", "A\r\n\x1A" "B\r\n", 2, 1, Severity::Warning, "the 3 bytes after it are never shown"},
+      {"Ctrl-Z", "mission8.txt",
+       "A\r\n\x1A"
+       "B\r\n",
+       2, 1, Severity::Warning, "the 3 bytes after it are never shown"},
       {"over 255", "mission9.txt", std::string(260, '.') + "\r\n", 1, 256, Severity::Error,
        "260 characters long: the program reads the first 255"},
   };
@@ -143,7 +148,7 @@ TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
 TEST_F(GameCheckTest, TheLastLinesThatFitAndTheWidestLineThatFitsAreNoFault) {
   Write("mission1.txt", Lines(23));
   Write("mission2.txt", std::string(75, 'A') + "\r\n");  // exactly 300 pixels
-  Write("mission3.txt", "A\r\n\x1A");                     // the DOS end-of-file mark
+  Write("mission3.txt", "A\r\n\x1A");                    // the DOS end-of-file mark
   const Findings f = Check();
   for (const char* name : {"mission1.txt", "mission2.txt", "mission3.txt"})
     EXPECT_TRUE(Problems(f, name).empty()) << Describe(f);
@@ -163,8 +168,10 @@ TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
   Bytes raw = Picture();
   raw[2] = 0;
   const Case cases[] = {
-      {"PNG", "main.pcx", "\x89PNG\r\n\x1a\n" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a PNG image"},
-      {"JPEG", "main.pcx", "\xFF\xD8\xFF\xE0" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a JPEG image"},
+      {"PNG", "main.pcx", "\x89PNG\r\n\x1a\n" + std::string(2000, '\0'), 0, 0, Severity::Error,
+       "is a PNG image"},
+      {"JPEG", "main.pcx", "\xFF\xD8\xFF\xE0" + std::string(2000, '\0'), 0, 0, Severity::Error,
+       "is a JPEG image"},
       {"GIF", "pearl.pcx", "GIF89a" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a GIF image"},
       {"BMP", "pearl.pcx", "BM" + std::string(2000, '\0'), 0, 0, Severity::Error, "is a BMP image"},
       {"cut short", "main.pcx", Str(cut), 0, 0, Severity::Error, "no palette marker 12"},
@@ -231,11 +238,13 @@ TEST_F(GameCheckTest, CaseTwinsNameTheFileTheProgramOpens) {
 }
 
 TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothing) {
-  Write("mission1.txt", "MISSION:\xC2\xA0\xE2\x80\x9CHOLD\xE2\x80\x9D \xE2\x80\x94 CAF\xC3\xA9\xE2\x80\xA6\n"
-                        "AT\tNOON\nA & B\n" + std::string(80, 'W') + "\n");
+  Write("mission1.txt",
+        "MISSION:\xC2\xA0\xE2\x80\x9CHOLD\xE2\x80\x9D \xE2\x80\x94 CAF\xC3\xA9\xE2\x80\xA6\n"
+        "AT\tNOON\nA & B\n" +
+            std::string(80, 'W') + "\n");
   const Findings first = Check(true);
-  EXPECT_EQ(Read("mission1.txt"), "MISSION: \"HOLD\" - CAFe...\r\nAT      NOON\r\nA & B\r\n" + std::string(80, 'W') +
-                                      "\r\n");
+  EXPECT_EQ(Read("mission1.txt"),
+            "MISSION: \"HOLD\" - CAFe...\r\nAT      NOON\r\nA & B\r\n" + std::string(80, 'W') + "\r\n");
   // Left as they were and reported: the character that has no ASCII form, and the long line.
   const std::vector<Finding> left = Problems(first, "mission1.txt");
   ASSERT_EQ(left.size(), 2u) << Describe(first);
@@ -248,7 +257,8 @@ TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothin
   const std::string once = Read("mission1.txt");
   const Findings second = Check(true);
   EXPECT_EQ(Read("mission1.txt"), once);
-  for (const Finding& f : second.Items()) EXPECT_EQ(f.Message.rfind("fixed: ", 0), std::string::npos) << f.Message;
+  for (const Finding& f : second.Items())
+    EXPECT_EQ(f.Message.rfind("fixed: ", 0), std::string::npos) << f.Message;
 }
 
 TEST_F(GameCheckTest, FixNeverTouchesAPictureAndKeepsTheFileMode) {

@@ -9,15 +9,15 @@
 #include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
 #include "tests/support/graphics_fixture.h"
+#include "toolkit/interface_colours.h"
 #include "tools/pcx/palette_quantise.h"
 #include "tools/pcx/picture_fit.h"
 #include "tools/pcx_encoder.h"
-#include "toolkit/interface_colours.h"
 
 namespace {
 
-using picture_tool::Fit;
 using picture_tool::Filter;
+using picture_tool::Fit;
 using picture_tool::Image;
 
 TEST(PictureFit, ThePlacementKeepsTheShapeTheMonitorShows) {
@@ -63,7 +63,8 @@ Image Halves(int width, int height, uint32_t left, uint32_t right, int split = -
   if (split < 0) split = width / 2;
   Image image{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.Pixels[static_cast<size_t>(y) * width + x] = x < split ? left : right;
+    for (int x = 0; x < width; ++x)
+      image.Pixels[static_cast<size_t>(y) * width + x] = x < split ? left : right;
   return image;
 }
 
@@ -72,7 +73,8 @@ TEST(PictureFit, FlatColoursStayExactAndAnEdgeIsAveragedNotPicked) {
     SCOPED_TRACE(filter == Filter::Area ? "area" : "lanczos");
     // 1280 x 800 stretched: four source pixels to a screen pixel each way, the edge at x 640
     // falls between screen pixels 159 and 160.
-    const Image screen = picture_tool::FitToScreen(Halves(1280, 800, 0xFF204060u, 0xFFC0A080u), Fit::Stretch, filter);
+    const Image screen =
+        picture_tool::FitToScreen(Halves(1280, 800, 0xFF204060u, 0xFFC0A080u), Fit::Stretch, filter);
     ASSERT_EQ(screen.Width, 320);
     ASSERT_EQ(screen.Height, 200);
     EXPECT_EQ(screen.Pixels[100 * 320 + 20], 0xFF204060u);
@@ -101,8 +103,8 @@ TEST(PictureFit, PixelArtForTheScreenIsTakenPixelForPixel) {
 }
 
 TEST(PictureFit, LetterboxBarsAreBlack) {
-  const Image screen = picture_tool::FitToScreen(Halves(1920, 1080, 0xFF808080u, 0xFF808080u), Fit::Letterbox,
-                                                 Filter::Area);
+  const Image screen =
+      picture_tool::FitToScreen(Halves(1920, 1080, 0xFF808080u, 0xFF808080u), Fit::Letterbox, Filter::Area);
   EXPECT_EQ(screen.Pixels[10 * 320 + 100], 0xFF000000u);
   EXPECT_EQ(screen.Pixels[190 * 320 + 100], 0xFF000000u);
   EXPECT_EQ(screen.Pixels[100 * 320 + 100], 0xFF808080u);
@@ -118,7 +120,8 @@ Image PhotoLike() {
       const int noise = static_cast<int>((seed >> 16) % 24);
       const uint32_t r = static_cast<uint32_t>(std::min(255, x * 255 / 320 + noise));
       const uint32_t g = static_cast<uint32_t>(std::min(255, y * 255 / 200 + noise));
-      const uint32_t b = static_cast<uint32_t>(std::min(255, 128 + static_cast<int>(100 * std::sin(x * 0.05)) + noise));
+      const uint32_t b =
+          static_cast<uint32_t>(std::min(255, 128 + static_cast<int>(100 * std::sin(x * 0.05)) + noise));
       image.Pixels[static_cast<size_t>(y) * 320 + x] = 0xFF000000u | r << 16 | g << 8 | b;
     }
   return image;
@@ -134,8 +137,8 @@ TEST_F(PictureToolTest, TheResultLoadsAsAFullPageWithEveryInterfaceColourAtDista
     std::string error;
     ASSERT_TRUE(picture_tool::Quantise(screen, {}, picture, error)) << error;
     const std::vector<uint8_t> file = pcx::Encode(picture.Pixels.data(), 320, 200, picture.Palette.data());
-    std::ofstream(Dir() / "picture.pcx", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                                  static_cast<std::streamsize>(file.size()));
+    std::ofstream(Dir() / "picture.pcx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     ResetPcxLoaderState();
     ASSERT_EQ(LoadPcx("picture.pcx"), 0);
     EXPECT_EQ(OutputPosition, kPageBytes);
@@ -159,7 +162,8 @@ TEST_F(PictureToolTest, WithoutTheInterfaceColoursOnlyBlackAndWhiteAreFixed) {
   std::string error;
   picture_tool::QuantiseOptions options;
   options.KeepInterface = false;
-  ASSERT_TRUE(picture_tool::Quantise(Halves(320, 200, 0xFF00FF00u, 0xFFFF00FFu), options, picture, error)) << error;
+  ASSERT_TRUE(picture_tool::Quantise(Halves(320, 200, 0xFF00FF00u, 0xFFFF00FFu), options, picture, error))
+      << error;
   EXPECT_EQ(picture.Palette[0] + picture.Palette[1] + picture.Palette[2], 0);
   EXPECT_EQ(picture.Palette[45] + picture.Palette[46] + picture.Palette[47], 3 * 255);
   const std::array<uint8_t, 3> face = picture_tool::ScreenColour(ColourScheme + 3 * Face);

@@ -47,8 +47,12 @@ std::string Hex(uint8_t b) {
 class BriefingChecker {
  public:
   BriefingChecker(GameDirectory& game, const std::string& dosName, Findings& findings)
-      : game_(game), name_(dosName), shown_(game.Shown(dosName)), findings_(findings),
-        raw_(ReadAll(game.Opens(dosName))), at_(raw_) {}
+      : game_(game),
+        name_(dosName),
+        shown_(game.Shown(dosName)),
+        findings_(findings),
+        raw_(ReadAll(game.Opens(dosName))),
+        at_(raw_) {}
 
   void Run() {
     if (!ReadPage()) return;
@@ -58,7 +62,8 @@ class BriefingChecker {
 
  private:
   void Add(size_t offset, Severity level, std::string message, std::string hint = {}) {
-    findings_.Add(Finding{shown_, at_.Line(offset), at_.Column(offset), level, std::move(message), std::move(hint)});
+    findings_.Add(
+        Finding{shown_, at_.Line(offset), at_.Column(offset), level, std::move(message), std::move(hint)});
   }
 
   int32_t Position(const pc::TextFile& f) {
@@ -74,7 +79,8 @@ class BriefingChecker {
     if (const int error = pc::IOResult(); error != 0) {
       findings_.Add(shown_, Severity::Error,
                     "cannot be opened (" + std::string(pc::ErrorText(error)) +
-                        "); choosing its mission ends the program with run-time error " + std::to_string(error));
+                        "); choosing its mission ends the program with run-time error " +
+                        std::to_string(error));
       return false;
     }
     while (!pc::Eof(f)) {
@@ -85,7 +91,8 @@ class BriefingChecker {
       if (const int error = pc::IOResult(); error != 0) {
         findings_.Add(shown_, Severity::Error,
                       "reading it fails (" + std::string(pc::ErrorText(error)) +
-                          "); choosing its mission ends the program with run-time error " + std::to_string(error));
+                          "); choosing its mission ends the program with run-time error " +
+                          std::to_string(error));
         pc::Close(f);
         pc::IOResult();
         return false;
@@ -98,7 +105,8 @@ class BriefingChecker {
     // A Ctrl-Z as the very last byte is the old DOS end-of-file mark and hides nothing.
     if (end + 1 < static_cast<int32_t>(raw_.size()) && static_cast<uint8_t>(raw_[end]) == kCtrlZ)
       Add(static_cast<size_t>(end), Severity::Warning,
-          "a Ctrl-Z ends the text here: the " + std::to_string(raw_.size() - end - 1) + " bytes after it are never shown",
+          "a Ctrl-Z ends the text here: the " + std::to_string(raw_.size() - end - 1) +
+              " bytes after it are never shown",
           "remove the Ctrl-Z character");
     return true;
   }
@@ -131,8 +139,8 @@ class BriefingChecker {
           "end the lines with CR LF (vortellan-check --fix does)");
     if (content.size() > static_cast<size_t>(kLongestLine))
       Add(start + kLongestLine, Severity::Error,
-          pageLine + " is " + std::to_string(content.size()) + " characters long: the program reads the first 255 and " +
-              "the rest is lost",
+          pageLine + " is " + std::to_string(content.size()) +
+              " characters long: the program reads the first 255 and " + "the rest is lost",
           "break the line");
 
     CheckCharacters(line.Text, start);
@@ -145,7 +153,8 @@ class BriefingChecker {
       const uint8_t c = static_cast<uint8_t>(view[i]);
       if (c == kLf) continue;
       if (c == kTab) {
-        Add(start + i, Severity::Warning, "a tab is drawn as the font's circle (code 9): the page expands no tabs",
+        Add(start + i, Severity::Warning,
+            "a tab is drawn as the font's circle (code 9): the page expands no tabs",
             "use spaces (vortellan-check --fix does)");
         continue;
       }
@@ -159,8 +168,9 @@ class BriefingChecker {
           }
           const auto ascii = AsciiForm(u->CodePoint);
           const std::string hint = !ascii ? "the font draws ASCII only: leave it out or spell it out"
-                                   : ascii->empty() ? "remove it (vortellan-check --fix does)"
-                                                    : "write '" + *ascii + "' instead (vortellan-check --fix does)";
+                                   : ascii->empty()
+                                       ? "remove it (vortellan-check --fix does)"
+                                       : "write '" + *ascii + "' instead (vortellan-check --fix does)";
           Add(start + i, Severity::Warning,
               CharacterName(u->CodePoint) + " (\"" + std::string(bytes) + "\", UTF-8 bytes " + hex +
                   ") has no glyph in the font: its bytes show as " + shows,
@@ -198,11 +208,12 @@ class BriefingChecker {
                                 std::to_string(BriefingWidthLimit()) + " the page holds";
     if (clipped >= 0)
       Add(start + clipped, Severity::Error,
-          measure + ": the screen edge cuts the text from column " + std::to_string(at_.Column(start + clipped)),
+          measure + ": the screen edge cuts the text from column " +
+              std::to_string(at_.Column(start + clipped)),
           "break the line");
     else
-      Add(start + (past >= 0 ? past : 0), Severity::Warning, measure + ": from here it runs into the right margin",
-          "break the line");
+      Add(start + (past >= 0 ? past : 0), Severity::Warning,
+          measure + ": from here it runs into the right margin", "break the line");
   }
 
   void CheckLineCount() {

@@ -78,7 +78,8 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
     }
   }
   if (lineEnds > 0)
-    fixed(firstLineEnd, std::to_string(lineEnds) + (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"));
+    fixed(firstLineEnd,
+          std::to_string(lineEnds) + (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"));
   findings.SortFrom(first);
   if (out == raw) return false;
   std::string error;

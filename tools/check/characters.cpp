@@ -48,8 +48,10 @@ bool Replaceable(int32_t c) {
     case U_SPACE_SEPARATOR:
     case U_UPPERCASE_LETTER:
     case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER: return true;
-    default: return false;
+    case U_TITLECASE_LETTER:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -1,10 +1,10 @@
 #include "tools/check/checker.h"
 
 #include "frontend/main_menu.h"
+#include "toolkit/interface_colours.h"
 #include "tools/check/briefing_check.h"
 #include "tools/check/game_directory.h"
 #include "tools/check/picture_check.h"
-#include "toolkit/interface_colours.h"
 
 namespace check {
 
@@ -18,8 +18,8 @@ void CheckGameDirectory(const std::filesystem::path& directory, bool fix, Findin
   ResetInterfaceColoursState();
   for (const GameFile& file : readable) {
     if (file.Role == FileRole::Picture)
-      CheckPicture(game, file.DosName, file.DosName == kMainPicture ? PictureUse::Title : PictureUse::Backdrop,
-                   findings);
+      CheckPicture(game, file.DosName,
+                   file.DosName == kMainPicture ? PictureUse::Title : PictureUse::Backdrop, findings);
     else
       CheckBriefing(game, file.DosName, findings);
   }

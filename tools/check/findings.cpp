@@ -1,7 +1,6 @@
 #include "tools/check/findings.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 namespace check {
@@ -21,9 +20,12 @@ void Findings::SortFrom(size_t first) {
 
 const char* SeverityName(Severity level) {
   switch (level) {
-    case Severity::Note: return "note";
-    case Severity::Warning: return "warning";
-    case Severity::Error: return "error";
+    case Severity::Note:
+      return "note";
+    case Severity::Warning:
+      return "warning";
+    case Severity::Error:
+      return "error";
   }
   return "error";
 }

@@ -50,19 +50,26 @@ namespace {
 
 const char* KindOf(const fs::file_status& status) {
   switch (status.type()) {
-    case fs::file_type::directory: return "a directory";
-    case fs::file_type::fifo: return "a FIFO";
-    case fs::file_type::character: return "a character device";
-    case fs::file_type::block: return "a block device";
-    case fs::file_type::socket: return "a socket";
-    default: return "not a regular file";
+    case fs::file_type::directory:
+      return "a directory";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::character:
+      return "a character device";
+    case fs::file_type::block:
+      return "a block device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a regular file";
   }
 }
 
 std::string MissingEffect(const GameFile& file) {
   if (file.DosName == kMainPicture)
     return "without it the screen stays black, the menus included, since the palette comes with the picture";
-  if (file.Role == FileRole::Picture) return "without it the side menu and the mission lists open over a plain panel";
+  if (file.Role == FileRole::Picture)
+    return "without it the side menu and the mission lists open over a plain panel";
   return "choosing its mission ends the program with run-time error 2";
 }
 
@@ -85,7 +92,8 @@ std::vector<GameFile> CheckFiles(GameDirectory& game, Findings& findings) {
     const fs::path opened = game.Opens(file.DosName);
     const std::string shown = game.Shown(file.DosName);
     if (twins.empty()) {
-      findings.Add((game.Directory() / file.DosName).string(), Severity::Error, "missing; " + MissingEffect(file));
+      findings.Add((game.Directory() / file.DosName).string(), Severity::Error,
+                   "missing; " + MissingEffect(file));
       continue;
     }
     if (twins.size() > 1) {
@@ -99,7 +107,8 @@ std::vector<GameFile> CheckFiles(GameDirectory& game, Findings& findings) {
     const fs::file_status link = fs::symlink_status(opened, ec);
     const fs::file_status target = fs::status(opened, ec);
     if (fs::is_symlink(link) && !fs::exists(target)) {
-      findings.Add(shown, Severity::Error, "a symbolic link to a file that does not exist; " + MissingEffect(file));
+      findings.Add(shown, Severity::Error,
+                   "a symbolic link to a file that does not exist; " + MissingEffect(file));
       continue;
     }
     if (!fs::is_regular_file(target)) {

@@ -11,9 +11,10 @@
 #include "tools/check/screen_walk.h"
 
 int main(int argc, char** argv) {
-  command_line::Parser parser("vortellan-check", "[GAME_DIR]",
-                              "Checks a game directory (by default the current one) as VORTELLAN reads it, and\n"
-                              "reports every problem as FILE[:LINE[:COLUMN]]: error|warning|note: message.");
+  command_line::Parser parser(
+      "vortellan-check", "[GAME_DIR]",
+      "Checks a game directory (by default the current one) as VORTELLAN reads it, and\n"
+      "reports every problem as FILE[:LINE[:COLUMN]]: error|warning|note: message.");
   bool werror = false, fix = false;
   check::Format format = check::Format::Text;
   std::string shots;

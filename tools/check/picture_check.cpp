@@ -50,15 +50,17 @@ std::string Rgb(const uint8_t* c) {
 
 std::string Thousands(long n) {
   std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0 && s[i - 1] != '-'; i -= 3) s.insert(static_cast<size_t>(i), ",");
+  for (int i = static_cast<int>(s.size()) - 3; i > 0 && s[i - 1] != '-'; i -= 3)
+    s.insert(static_cast<size_t>(i), ",");
   return s;
 }
 
 // What other kind of file it is, by the signatures those formats start with.
 std::string OtherFormat(const Bytes& b) {
   auto starts = [&](std::string_view sig) {
-    return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin(),
-                                                [](char s, uint8_t c) { return static_cast<uint8_t>(s) == c; });
+    return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin(), [](char s, uint8_t c) {
+             return static_cast<uint8_t>(s) == c;
+           });
   };
   if (starts("\x89PNG\r\n\x1a\n")) return "a PNG image";
   if (starts("\xFF\xD8\xFF")) return "a JPEG image";
@@ -91,12 +93,14 @@ void CheckHeader(const Bytes& b, const std::string& shown, Findings& findings) {
     else if (bits == 8 && planes == 4)
       what = "32-bit colour (4 planes of 8 bits)";
     else
-      what = std::to_string(bits) + " bits per pixel in " + std::to_string(planes) + (planes == 1 ? " plane" : " planes");
-    findings.Add(shown, Severity::Error,
-                 "the header describes " + what +
-                     ": the program takes 256 colours, one byte per pixel in one plane, and shows anything else as "
-                     "scrambled colours",
-                 kConvertHint);
+      what = std::to_string(bits) + " bits per pixel in " + std::to_string(planes) +
+             (planes == 1 ? " plane" : " planes");
+    findings.Add(
+        shown, Severity::Error,
+        "the header describes " + what +
+            ": the program takes 256 colours, one byte per pixel in one plane, and shows anything else as "
+            "scrambled colours",
+        kConvertHint);
   }
   const int lineBytes = bytesPerLine;
   if (width == kScreenWidth && height == kScreenHeight && (lineBytes == kScreenWidth || planes != 1)) return;
@@ -122,8 +126,8 @@ void CheckHeader(const Bytes& b, const std::string& shown, Findings& findings) {
              std::to_string(lineBytes) + " bytes come out skewed";
   }
   findings.Add(shown, Severity::Error,
-               "the picture is " + size + " (" + std::to_string(bytesPerLine) + " bytes per line): " + effect +
-                   "; it must be 320 x 200 with 320 bytes per line",
+               "the picture is " + size + " (" + std::to_string(bytesPerLine) +
+                   " bytes per line): " + effect + "; it must be 320 x 200 with 320 bytes per line",
                kConvertHint);
 }
 
@@ -131,16 +135,19 @@ void CheckDecodedLength(long decoded, const std::string& shown, Findings& findin
   if (decoded == kPageBytes) return;
   if (decoded < kPageBytes) {
     const long row = decoded / kScreenWidth, column = decoded % kScreenWidth;
-    std::string rows = column == 0 ? "rows " + std::to_string(row) + " to 199"
-                                   : "row " + std::to_string(row) + " from column " + std::to_string(column) +
-                                         (row < 199 ? " and rows " + std::to_string(row + 1) + " to 199" : "");
+    std::string rows = column == 0
+                           ? "rows " + std::to_string(row) + " to 199"
+                           : "row " + std::to_string(row) + " from column " + std::to_string(column) +
+                                 (row < 199 ? " and rows " + std::to_string(row + 1) + " to 199" : "");
     findings.Add(shown, Severity::Error,
-                 "the pixel data decodes to " + Thousands(decoded) + " bytes, " + Thousands(kPageBytes - decoded) +
-                     " short of the 64,000 of a full screen: " + rows + " keep what was on the screen before",
+                 "the pixel data decodes to " + Thousands(decoded) + " bytes, " +
+                     Thousands(kPageBytes - decoded) + " short of the 64,000 of a full screen: " + rows +
+                     " keep what was on the screen before",
                  kConvertHint);
   } else {
     findings.Add(shown, Severity::Error,
-                 "the pixel data decodes to " + Thousands(decoded) + " bytes, " + Thousands(decoded - kPageBytes) +
+                 "the pixel data decodes to " + Thousands(decoded) + " bytes, " +
+                     Thousands(decoded - kPageBytes) +
                      " more than the 64,000 of a full screen: the program drops the rest",
                  kConvertHint);
   }
@@ -188,8 +195,8 @@ void ReportInterface(const uint8_t* palette, PictureUse use, const std::string& 
                    Drawn(s) ? "give the palette this colour (vortellan-pcx does)" : "");
       continue;
     }
-    const std::string match = name + " matches index " + std::to_string(index) + " " + Rgb(entry) + ", distance " +
-                              std::to_string(distance);
+    const std::string match = name + " matches index " + std::to_string(index) + " " + Rgb(entry) +
+                              ", distance " + std::to_string(distance);
     if (distance > kFarMatch && Drawn(s))
       findings.Add(shown, Severity::Warning,
                    match + ", more than " + std::to_string(kFarMatch) +
@@ -200,22 +207,26 @@ void ReportInterface(const uint8_t* palette, PictureUse use, const std::string& 
   }
   // The mouse pointer is drawn in palette indices 15 and 0, the briefing text in 15.
   const uint8_t white[3] = {63, 63, 63}, black[3] = {0, 0, 0};
-  const std::string drawnIn15 =
-      use == PictureUse::Backdrop ? "the mouse pointer and the briefing text are drawn in it" : "the mouse pointer is drawn in it";
+  const std::string drawnIn15 = use == PictureUse::Backdrop
+                                    ? "the mouse pointer and the briefing text are drawn in it"
+                                    : "the mouse pointer is drawn in it";
   if (ColourDifference(palette + 45, white) > kFarMatch)
-    findings.Add(shown, Severity::Warning, "palette index 15 is " + Rgb(palette + 45) + ", not white: " + drawnIn15,
+    findings.Add(shown, Severity::Warning,
+                 "palette index 15 is " + Rgb(palette + 45) + ", not white: " + drawnIn15,
                  "make index 15 white (vortellan-pcx does)");
   if (ColourDifference(palette, black) > kFarMatch)
-    findings.Add(shown, Severity::Warning,
-                 "palette index 0 is " + Rgb(palette) + ", not black: the mouse pointer's outline is drawn in it",
-                 "make index 0 black (vortellan-pcx does)");
+    findings.Add(
+        shown, Severity::Warning,
+        "palette index 0 is " + Rgb(palette) + ", not black: the mouse pointer's outline is drawn in it",
+        "make index 0 black (vortellan-pcx does)");
   const uint8_t* face = palette + 3 * InterfaceColours[Face];
   auto contrast = [&](const uint8_t* colour, const std::string& what) {
     const double d = ColourContrast(colour, face);
     if (d < kLeastContrast)
       findings.Add(shown, Severity::Error,
                    what + " " + Rgb(colour) + " would be unreadable on the panel face " + Rgb(face) +
-                       ": colour difference " + OneDecimal(d) + ", at least " + OneDecimal(kLeastContrast) + " is needed",
+                       ": colour difference " + OneDecimal(d) + ", at least " + OneDecimal(kLeastContrast) +
+                       " is needed",
                    "give the palette the interface colours exactly (vortellan-pcx does)");
   };
   for (int s = 0; s < 8; ++s)
@@ -237,8 +248,8 @@ bool CheckPicture(GameDirectory& game, const std::string& dosName, PictureUse us
   const std::string shown = game.Shown(dosName);
   const Bytes bytes = ReadAll(game.Opens(dosName));
   if (bytes.empty()) {
-    findings.Add(shown, Severity::Error, "the file is empty; the program ends with run-time error 100 at reading it",
-                 kConvertHint);
+    findings.Add(shown, Severity::Error,
+                 "the file is empty; the program ends with run-time error 100 at reading it", kConvertHint);
     return false;
   }
 
@@ -259,19 +270,21 @@ bool CheckPicture(GameDirectory& game, const std::string& dosName, PictureUse us
   const std::string other = OtherFormat(bytes);
   if (!other.empty() || bytes[0] != kManufacturer) {
     const std::string what = !other.empty() ? "is " + other + ", not a PCX picture"
-                                             : "is not a PCX picture: its first byte is " + std::to_string(bytes[0]) +
-                                                   ", where a PCX file has 10";
-    findings.Add(shown, Severity::Error,
-                 what + "; " + (result == 0 ? "the program shows its bytes as a scramble of colours" : RefusedEffect(use)),
-                 kConvertHint);
+                                            : "is not a PCX picture: its first byte is " +
+                                                  std::to_string(bytes[0]) + ", where a PCX file has 10";
+    findings.Add(
+        shown, Severity::Error,
+        what + "; " +
+            (result == 0 ? "the program shows its bytes as a scramble of colours" : RefusedEffect(use)),
+        kConvertHint);
     return false;
   }
   if (result == 2) {
     const int32_t size = static_cast<int32_t>(bytes.size());
     if (bytes[1] < kPcxFirstVersion)
       findings.Add(shown, Severity::Error,
-                   "PCX version " + std::to_string(bytes[1]) + ": the program takes version 5 and later only; " +
-                       RefusedEffect(use),
+                   "PCX version " + std::to_string(bytes[1]) +
+                       ": the program takes version 5 and later only; " + RefusedEffect(use),
                    kConvertHint);
     else if (size < kShortest)
       findings.Add(shown, Severity::Error,
@@ -280,8 +293,9 @@ bool CheckPicture(GameDirectory& game, const std::string& dosName, PictureUse us
                    kConvertHint);
     else
       findings.Add(shown, Severity::Error,
-                   "no palette marker 12 in front of the last 768 bytes (byte " + Thousands(size - kPcxPaletteTail) +
-                       " is " + std::to_string(bytes[size - kPcxPaletteTail]) +
+                   "no palette marker 12 in front of the last 768 bytes (byte " +
+                       Thousands(size - kPcxPaletteTail) + " is " +
+                       std::to_string(bytes[size - kPcxPaletteTail]) +
                        "): the file is cut short or has no 256-colour palette; " + RefusedEffect(use),
                    kConvertHint);
   }

@@ -122,8 +122,9 @@ int TakeShots(const fs::path& game, const fs::path& shots, Findings& findings) {
     for (char& c : why)
       if (c == '\n') c = ' ';
     findings.Add(shots.string(), Severity::Error,
-                 "the walk stopped after " + std::to_string(written) + " of " + std::to_string(walk.Shots.size()) +
-                     " shots (exit status " + std::to_string(status) + (why.empty() ? "" : ": " + why) + ")");
+                 "the walk stopped after " + std::to_string(written) + " of " +
+                     std::to_string(walk.Shots.size()) + " shots (exit status " + std::to_string(status) +
+                     (why.empty() ? "" : ": " + why) + ")");
   }
   return written;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "toolkit/interface_colours.h"
 #include "tools/check/atomic_write.h"
 #include "tools/check/findings.h"
 #include "tools/check/game_directory.h"
@@ -15,7 +16,6 @@
 #include "tools/pcx/palette_quantise.h"
 #include "tools/pcx/picture_fit.h"
 #include "tools/pcx_encoder.h"
-#include "toolkit/interface_colours.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ bool LoadPicture(const std::string& path, picture_tool::Image& image, std::strin
   image.Height = argb->h;
   image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height);
   for (int y = 0; y < image.Height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
     for (int x = 0; x < image.Width; ++x) {
       const uint32_t p = row[x];
       const uint32_t a = p >> 24;
@@ -50,8 +51,8 @@ bool LoadPicture(const std::string& path, picture_tool::Image& image, std::strin
 }
 
 template <typename T>
-command_line::Problem Choice(const std::string& value, std::initializer_list<std::pair<const char*, T>> choices,
-                             T& out) {
+command_line::Problem Choice(const std::string& value,
+                             std::initializer_list<std::pair<const char*, T>> choices, T& out) {
   std::string names;
   for (const auto& [name, v] : choices) {
     if (value == name) {
@@ -66,25 +67,27 @@ command_line::Problem Choice(const std::string& value, std::initializer_list<std
 }  // namespace
 
 int main(int argc, char** argv) {
-  command_line::Parser parser("vortellan-pcx", "INPUT OUTPUT.pcx",
-                              "Turns a picture (PNG, JPEG, BMP, GIF, TGA) into a 320 x 200 PCX in 256 colours that\n"
-                              "VORTELLAN shows as a VGA monitor does, with the menus' colours kept in its palette.");
+  command_line::Parser parser(
+      "vortellan-pcx", "INPUT OUTPUT.pcx",
+      "Turns a picture (PNG, JPEG, BMP, GIF, TGA) into a 320 x 200 PCX in 256 colours that\n"
+      "VORTELLAN shows as a VGA monitor does, with the menus' colours kept in its palette.");
   picture_tool::Fit fit = picture_tool::Fit::Crop;
   picture_tool::Filter filter = picture_tool::Filter::Area;
   picture_tool::QuantiseOptions quantise;
-  parser.Value("fit", "HOW", "crop (the default: the middle at 4:3), letterbox (all of it, black bars) or stretch",
+  parser.Value("fit", "HOW",
+               "crop (the default: the middle at 4:3), letterbox (all of it, black bars) or stretch",
                [&](const std::string& v) {
                  using picture_tool::Fit;
-                 return Choice<Fit>(v, {{"crop", Fit::Crop}, {"letterbox", Fit::Letterbox}, {"stretch", Fit::Stretch}},
-                                    fit);
+                 return Choice<Fit>(
+                     v, {{"crop", Fit::Crop}, {"letterbox", Fit::Letterbox}, {"stretch", Fit::Stretch}}, fit);
                });
   parser.Value("filter", "NAME", "area (the default: area averaging) or lanczos", [&](const std::string& v) {
     using picture_tool::Filter;
     return Choice<Filter>(v, {{"area", Filter::Area}, {"lanczos", Filter::Lanczos}}, filter);
   });
-  parser.Value("quality", "N", "libimagequant's target quality, 0 to 100 (default 100)", [&](const std::string& v) {
-    return command_line::ParseWholeNumber(v, 0, 100, quantise.Quality);
-  });
+  parser.Value(
+      "quality", "N", "libimagequant's target quality, 0 to 100 (default 100)",
+      [&](const std::string& v) { return command_line::ParseWholeNumber(v, 0, 100, quantise.Quality); });
   parser.Value("dither", "PERCENT", "dithering, 0 (none) to 100 (the default)", [&](const std::string& v) {
     return command_line::ParseWholeNumber(v, 0, 100, quantise.Dither);
   });
@@ -117,10 +120,10 @@ int main(int argc, char** argv) {
     std::cerr << "vortellan-pcx: " << input << ": " << error << "\n";
     return kExitBadInput;
   }
-  const std::vector<uint8_t> file = pcx::Encode(picture.Pixels.data(), screen.Width, screen.Height,
-                                                picture.Palette.data());
-  if (!check::WriteFileAtomically(output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
-                                  error)) {
+  const std::vector<uint8_t> file =
+      pcx::Encode(picture.Pixels.data(), screen.Width, screen.Height, picture.Palette.data());
+  if (!check::WriteFileAtomically(
+          output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), error)) {
     std::cerr << "vortellan-pcx: " << output.string() << ": cannot write: " << error << "\n";
     return kExitBadInput;
   }

@@ -33,7 +33,8 @@ void Kernels(double scale, Filter filter, pixman_kernel_t& reconstruct, pixman_k
 }  // namespace
 
 Placement PlaceOnScreen(int width, int height, Fit fit) {
-  Placement p{0, 0, static_cast<double>(width), static_cast<double>(height), 0, 0, kScreenWidth, kScreenHeight};
+  Placement p{
+      0, 0, static_cast<double>(width), static_cast<double>(height), 0, 0, kScreenWidth, kScreenHeight};
   const double aspect = static_cast<double>(width) / height;
   // A picture of the screen's own shape (320 x 200, 640 x 400, ...) was drawn for its pixels:
   // it fills the screen as it is, whatever the fit.
@@ -69,16 +70,17 @@ Image FitToScreen(const Image& source, Fit fit, Filter filter) {
   }
   const Placement p = PlaceOnScreen(source.Width, source.Height, fit);
   std::vector<uint32_t> pixels = source.Pixels;
-  pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, source.Width, source.Height, pixels.data(),
-                                                  source.Width * 4);
-  pixman_image_t* to =
-      pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, screen.Pixels.data(), kScreenWidth * 4);
+  pixman_image_t* from =
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, source.Width, source.Height, pixels.data(), source.Width * 4);
+  pixman_image_t* to = pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight,
+                                                screen.Pixels.data(), kScreenWidth * 4);
 
   const double scaleX = p.SourceWidth / p.ScreenWidth, scaleY = p.SourceHeight / p.ScreenHeight;
   // Screen pixel centres to source positions.
   pixman_transform_t transform;
   pixman_transform_init_scale(&transform, pixman_double_to_fixed(scaleX), pixman_double_to_fixed(scaleY));
-  pixman_transform_translate(&transform, nullptr, pixman_double_to_fixed(p.SourceX), pixman_double_to_fixed(p.SourceY));
+  pixman_transform_translate(&transform, nullptr, pixman_double_to_fixed(p.SourceX),
+                             pixman_double_to_fixed(p.SourceY));
   pixman_image_set_transform(from, &transform);
   pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);  // the edge pixels go on beyond the edge
   pixman_kernel_t reconstructX, sampleX, reconstructY, sampleY;
