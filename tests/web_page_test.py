@@ -7,11 +7,12 @@ SITE_DIR is build-web/site, HEADLESS_PROGRAM the scripted host (build/vortellan-
 whose shots are what the canvas must show. Checks: the site's size; the main menu appears
 within a second, and its canvas pixels, read through the 4:3 mapping, are the scripted host's
 shot of the same state, again after the page is resized and on a HiDPI screen; an idle menu
-draws nothing; full screen on the button and on Alt+Enter; the pointer hidden over the picture; the typical run clicked on the canvas
-ends with "fly world 6" and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports
-the quit and the 17-byte form; an author's directory dropped on the page (another MAIN.PCX) is
-what the menu shows, and one dropped while the program runs starts it afresh; a run-time
-error's one-line report; the page's Stop; a folder picked with the page's button. A screenshot
+draws nothing; full screen on the button and on Alt+Enter; the pointer hidden over the
+picture; the typical run clicked on the canvas ends with "fly world 6" and a downloaded
+mission.bat of 38 bytes; play again, Esc then Y reports the quit and the 17-byte form; an
+author's directory dropped on the page (another MAIN.PCX) is what the menu shows, and one
+dropped while the program runs starts it afresh; a run-time error's one-line report; the
+page's Stop; a folder picked with the page's button; a site without its program. A screenshot
 of the page is kept in KEEP_DIR.
 """
 import base64
@@ -352,6 +353,19 @@ def main():
         pixels = canvas_pixels(browser) if ok else b""
         check("a folder picked after the end starts a fresh PC showing its Main.Pcx (%d differ)"
               % differing(pixels, author_menu), ok and pixels == author_menu)
+
+        # A site put up without its program: the page says what failed, in place of an end.
+        broken_dir = os.path.join(work, "broken_site")
+        shutil.copytree(site_dir, broken_dir)
+        os.remove(os.path.join(broken_dir, "vortellan.wasm"))
+        broken = chromium_page.Site(broken_dir)
+        try:
+            browser.navigate(broken.url)
+            ended = browser.wait_for("typeof Module === 'object' && Module.page && Module.page.ended", 10)
+        finally:
+            broken.close()
+        check("a site without its program says the program failed in the browser (%r)" % ended,
+              bool(ended) and ended["outcome"] == "The program failed in the browser" and "wasm" in ended["report"])
     finally:
         if browser:
             if failures:

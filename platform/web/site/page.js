@@ -253,9 +253,14 @@ var Module = (function () {
       if (entry.isFile) {
         files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
       } else if (entry.isDirectory) {
-        const children = await new Promise((resolve, reject) => entry.createReader().readEntries(resolve, reject));
-        for (const child of children)
-          if (child.isFile) files.push(await new Promise((resolve, reject) => child.file(resolve, reject)));
+        // A folder's reader hands its entries over in batches, until an empty one.
+        const reader = entry.createReader();
+        for (;;) {
+          const children = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+          if (!children.length) break;
+          for (const child of children)
+            if (child.isFile) files.push(await new Promise((resolve, reject) => child.file(resolve, reject)));
+        }
       }
     }
     return files.length ? files : [...(transfer.files || [])];
@@ -332,10 +337,24 @@ var Module = (function () {
   $("again").addEventListener("click", start);
   $("stop").addEventListener("click", () => queue(EVENT.stop));
 
+  // The program's code itself failed (a browser without WebAssembly, a file missing from the
+  // site): the page says so in place of an end the program never reached.
+  function failed(what) {
+    page.running = false;
+    $("stop").disabled = true;
+    $("outcome").textContent = "The program failed in the browser";
+    $("report").textContent = String(what);
+    $("download").hidden = true;
+    $("again").hidden = true;
+    $("result").classList.add("shown");
+    page.ended = { status: -1, outcome: $("outcome").textContent, report: String(what), bytes: -1 };
+  }
+
   return {
     page,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: start,
+    onAbort: failed,
   };
 })();
