@@ -125,11 +125,16 @@ int DosFiles::OpenRead(std::string_view name, int& handle) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   const std::string lower = LowerCase(name);
   int fd = ::open((directory_ / lower).c_str(), kFlags);
-  if (fd < 0 && errno == ENOENT) {
+  // The open's own error, before the search of the directory can change errno.
+  int error = errno;
+  if (fd < 0 && error == ENOENT) {
     const std::filesystem::path chosen = Resolve(name);
-    if (chosen.filename() != lower) fd = ::open(chosen.c_str(), kFlags);
+    if (chosen.filename() != lower) {
+      fd = ::open(chosen.c_str(), kFlags);
+      error = errno;
+    }
   }
-  if (fd < 0) return FromErrno(errno, false);
+  if (fd < 0) return FromErrno(error, false);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
