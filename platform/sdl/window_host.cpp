@@ -69,6 +69,7 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
     return false;
   }
   if (start.fullscreen) fullScreen_.Set(window_, true);
+  if (start.gamepad) gamepad_.Start();
   std::vector<uint8_t> icon = DrawIcon(kWindowIconSize);
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kWindowIconSize, kWindowIconSize, 32,
                                                                 kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
@@ -130,6 +131,7 @@ void WindowHost::Poll(pc::Machine& machine) {
     input |= DrainEvents(machine);
     nextPump_ = now + kPumpPeriod;
   }
+  input |= gamepad_.Update(machine, feed_, hostButtons_, now);
   input |= feed_.Deliver(machine.mouse);
   TakeStop(machine);
 
@@ -137,7 +139,8 @@ void WindowHost::Poll(pc::Machine& machine) {
   if (changes.visible) dirty_ = true;
   idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
   PresentIfDue(machine);
-  if (idlePolls_ >= kIdlePolls) WaitForPlayer(machine);
+  // A tilted stick moves the pointer at every poll, with no event to wake a sleeper.
+  if (idlePolls_ >= kIdlePolls && !gamepad_.Moving()) WaitForPlayer(machine);
 }
 
 void WindowHost::WaitForPlayer(pc::Machine& machine) {
@@ -190,6 +193,7 @@ bool WindowHost::DrainEvents(pc::Machine& machine) {
 }
 
 bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+  if (Gamepad::IsPadEvent(event)) return gamepad_.HandleEvent(machine, event, feed_, hostButtons_);
   switch (event.type) {
     case SDL_QUIT:
       requested_ = StopRequest::WindowClosed;
@@ -270,6 +274,8 @@ bool WindowHost::ReleaseEverything(pc::Machine& machine) {
     feed_.Push({machine.mouse.X(), machine.mouse.Y(), 0});
     any = true;
   }
+  // The window no longer gets the pads' events either, so their releases would never come.
+  any |= gamepad_.ReleaseAll(machine, feed_, 0);
   return any;
 }
 
@@ -278,7 +284,7 @@ void WindowHost::PointerAt(int wx, int wy) {
   SDL_GetWindowSize(window_, &winW, &winH);
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   const Point driver = ScreenToDriver(WindowToScreen(wx, wy, winW, winH, outW, outH, start_.scaling));
-  feed_.Push({driver.x, driver.y, hostButtons_});
+  feed_.Push({driver.x, driver.y, static_cast<uint16_t>(hostButtons_ | gamepad_.Buttons())});
 }
 
 void WindowHost::ShowHostPointer(int wx, int wy) {

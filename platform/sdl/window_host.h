@@ -15,6 +15,7 @@
 #include "platform/present.h"
 #include "platform/sdl/change_watch.h"
 #include "platform/sdl/full_screen.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/held_keys.h"
 #include "platform/sdl/mouse_feed.h"
 #include "platform/sdl/pace.h"
@@ -100,6 +101,7 @@ class WindowHost : public pc::Host {
   ChangeWatch watch_;
   HeldKeys held_;
   MouseFeed feed_;
+  Gamepad gamepad_;
   uint16_t hostButtons_ = 0;
   bool pointerHidden_ = false;
 
