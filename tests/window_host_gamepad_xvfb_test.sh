@@ -16,4 +16,6 @@ fail() { echo "FAIL: $*"; }
 source "$source_dir/tests/support/window_game.sh"
 window_test_setup gamepad
 echo "X server on $DISPLAY"
-VORTELLAN_TEST_VIDEODRIVER=x11 "$cases"
+# The X libraries behind SDL (D-Bus, the GL driver) keep memory for the life of the process; the
+# same cases on the display-less driver are leak-checked in the ordinary run.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" VORTELLAN_TEST_VIDEODRIVER=x11 "$cases"

@@ -38,7 +38,7 @@ for mode in sharp integer stretch; do
   program_args=(--scaling "$mode" --config "$work/$mode.conf")
   start "scaling_$mode"
   [ -n "$wid" ] || continue
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  geometry
   check "$mode: the window is 1280 x 1024 (${WIDTH}x${HEIGHT})" test "$WIDTH" -eq 1280 -a "$HEIGHT" -eq 1024
   xdotool mousemove --window "$wid" 900 700
   settle
