@@ -98,6 +98,8 @@ measure() {
   (
     cd "$dir" || exit 1
     [ "$renderer" = auto ] || export SDL_RENDER_DRIVER="$renderer"
+    # The software renderer drawing straight into the window, as the host has it.
+    [ "$renderer" = software ] && export SDL_FRAMEBUFFER_ACCELERATION=0
     exec "$build/bench/run_measured" "$work/run.json" "$work/pid" "$program" 2>"$dir.stderr"
   ) &
   runner=$!

@@ -30,4 +30,8 @@ void ComposeFrame(const uint8_t* video, const uint8_t* dac, bool cursorShown, in
 // units halved to pixels).
 void ComposeFrame(const Machine& machine, Frame& frame);
 
+// A frame as a window's texture takes it: 320 x 200 pixels of 00RRGGBB (SDL's XRGB8888).
+using FrameXrgb = std::array<uint32_t, kFrameWidth * kFrameHeight>;
+void ComposeFrame(const Machine& machine, FrameXrgb& frame);
+
 }  // namespace pc

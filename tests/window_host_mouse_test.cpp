@@ -100,7 +100,7 @@ class ChangeWatchTest : public ::testing::Test {
   ChangeWatch watch;
   void SetUp() override {
     machine.vga.SetMode(0x13);
-    watch.Look(machine);
+    watch.Look(machine, true);
   }
   void MouseCall(uint16_t function) {
     pc::MouseRegisters regs;
@@ -110,7 +110,7 @@ class ChangeWatchTest : public ::testing::Test {
 };
 
 TEST_F(ChangeWatchTest, NothingDoneIsNothingChanged) {
-  const Changes c = watch.Look(machine);
+  const Changes c = watch.Look(machine, true);
   EXPECT_FALSE(c.visible);
   EXPECT_FALSE(c.any);
 }
@@ -132,37 +132,51 @@ TEST_F(ChangeWatchTest, EveryChangeToThePictureIsSeenOnce) {
   };
   for (const Case& c : cases) {
     c.change(machine);
-    const Changes first = watch.Look(machine);
+    const Changes first = watch.Look(machine, true);
     EXPECT_TRUE(first.visible) << c.what;
     EXPECT_TRUE(first.any) << c.what;
-    EXPECT_FALSE(watch.Look(machine).visible) << c.what << ", looked at twice";
+    EXPECT_FALSE(watch.Look(machine, true).visible) << c.what << ", looked at twice";
   }
+}
+
+TEST_F(ChangeWatchTest, VideoMemoryWaitsForTheLookThatAsksForIt) {
+  machine.vga.memory[31999] ^= 1;
+  EXPECT_FALSE(watch.Look(machine, false).visible);
+  EXPECT_FALSE(watch.Look(machine, false).any);
+  const Changes looked = watch.Look(machine, true);
+  EXPECT_TRUE(looked.visible) << "a change seen by no look was lost";
+  EXPECT_TRUE(looked.any);
+  EXPECT_FALSE(watch.Look(machine, true).visible);
+  // The DAC is known without looking at the bytes.
+  const uint8_t rgb[3] = {0, 63, 0};
+  machine.vga.SetDacBlock(9, 1, rgb);
+  EXPECT_TRUE(watch.Look(machine, false).visible);
 }
 
 TEST_F(ChangeWatchTest, TheCursorCountsWhileShown) {
   MouseCall(0);
-  watch.Look(machine);
+  watch.Look(machine, true);
   machine.mouse.SetPosition(100, 100);
-  EXPECT_FALSE(watch.Look(machine).visible) << "a hidden cursor moved";
+  EXPECT_FALSE(watch.Look(machine, true).visible) << "a hidden cursor moved";
   MouseCall(1);
-  const Changes shown = watch.Look(machine);
+  const Changes shown = watch.Look(machine, true);
   EXPECT_TRUE(shown.visible);
   machine.mouse.SetPosition(102, 100);
-  EXPECT_TRUE(watch.Look(machine).visible) << "a shown cursor moved";
+  EXPECT_TRUE(watch.Look(machine, true).visible) << "a shown cursor moved";
 }
 
 TEST_F(ChangeWatchTest, AKeyTakenOrAHideThatShowsNothingStillCountsAsActivity) {
   pc::MachineScope scope(machine);
   pc::KeyEvent(machine, pc::KeyByName("a"), true);
-  watch.Look(machine);
+  watch.Look(machine, true);
   (void)machine.keyboard.BiosReadKey();
-  Changes c = watch.Look(machine);
+  Changes c = watch.Look(machine, true);
   EXPECT_FALSE(c.visible);
   EXPECT_TRUE(c.any);
   MouseCall(0);
-  watch.Look(machine);
+  watch.Look(machine, true);
   MouseCall(2);  // hides a cursor that was already hidden: nothing on the screen changes
-  c = watch.Look(machine);
+  c = watch.Look(machine, true);
   EXPECT_FALSE(c.visible);
   EXPECT_TRUE(c.any);
 }

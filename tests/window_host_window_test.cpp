@@ -468,7 +468,7 @@ TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {
   const uint64_t settled = host_->FramesPresented();
   for (int i = 0; i < 10; ++i) Poll(), SDL_Delay(15);
   EXPECT_EQ(host_->FramesPresented(), settled);
-  EXPECT_EQ(host_->LastFrame()[0], pc::ExpandComponent(machine_->vga.dac[machine_->vga.memory[0] * 3]));
+  EXPECT_EQ(host_->LastFrame()[0] >> 16, pc::ExpandComponent(machine_->vga.dac[machine_->vga.memory[0] * 3]));
 }
 
 double ThreadCpuSeconds() {

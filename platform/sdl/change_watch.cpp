@@ -4,11 +4,11 @@
 
 namespace window_host {
 
-Changes ChangeWatch::Look(const pc::Machine& machine) {
+Changes ChangeWatch::Look(const pc::Machine& machine, bool lookAtVideo) {
   Changes c;
   const uint8_t* video = machine.vga.memory.data();
   const bool shown = machine.mouse.CursorShown();
-  if (first_ || std::memcmp(video_.data(), video, video_.size()) != 0) {
+  if (first_ || (lookAtVideo && std::memcmp(video_.data(), video, video_.size()) != 0)) {
     std::memcpy(video_.data(), video, video_.size());
     c.visible = true;
   }

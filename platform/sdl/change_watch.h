@@ -3,6 +3,8 @@
 // changed (video memory, the DAC, the video mode, the driver's cursor), and whether anything at
 // all moved (a key taken from the BIOS buffer, the cursor hidden or shown). A program that polls
 // again and again with nothing moving is waiting for the player, and the host may sleep.
+// The program draws into video memory through plain pointers, so only a look at the bytes
+// tells whether it did.
 #include <array>
 #include <cstdint>
 
@@ -18,7 +20,10 @@ struct Changes {
 
 class ChangeWatch {
  public:
-  Changes Look(const pc::Machine& machine);
+  // Everything but video memory is a handful of fields, looked at on every call. Video memory
+  // is 64,000 bytes, compared only when lookAtVideo is set: the host asks for it where the
+  // answer is used, when a frame is due and before it sleeps, so no change goes unshown.
+  Changes Look(const pc::Machine& machine, bool lookAtVideo);
 
  private:
   bool first_ = true;

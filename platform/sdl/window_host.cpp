@@ -9,6 +9,7 @@
 #include "platform/game_directory.h"
 #include "platform/user_dirs.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_icon.h"
@@ -40,6 +41,7 @@ uint16_t ButtonBit(uint8_t sdlButton) {
 WindowHost::WindowHost() = default;
 
 WindowHost::~WindowHost() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (screen_) SDL_DestroyTexture(screen_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -77,13 +79,21 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
     SDL_FreeSurface(surface);
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+  const RendererChoice choice = ChooseRenderer(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = SDL_GetError();
     return false;
   }
-  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth,
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (SDL_getenv("VORTELLAN_SHOW_RENDERER")) {
+    std::cerr << "vortellan: renderer: " << (info.name ? info.name : "?") << " (" << choice.reason << ")\n";
+  }
+  // The window's own pixel format on every renderer SDL has here, so no copy converts pixels.
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth,
                               pc::kFrameHeight);
   if (!screen_) {
     error = SDL_GetError();
@@ -135,7 +145,12 @@ void WindowHost::Poll(pc::Machine& machine) {
   input |= feed_.Deliver(machine.mouse);
   TakeStop(machine);
 
-  const Changes changes = watch_.Look(machine);
+  // Video memory is looked at when a frame is due (at most once per pump period while nothing
+  // changes) and before the host would sleep.
+  const bool frameDue = shown_ && now >= nextPresent_ && now >= nextVideoLook_;
+  const bool lookAtVideo = frameDue || idlePolls_ + 1 >= kIdlePolls;
+  if (lookAtVideo) nextVideoLook_ = now + kPumpPeriod;
+  const Changes changes = watch_.Look(machine, lookAtVideo);
   if (changes.visible) dirty_ = true;
   idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
   PresentIfDue(machine);
@@ -328,7 +343,7 @@ void WindowHost::PresentIfDue(pc::Machine& machine) {
 void WindowHost::Present(pc::Machine& machine) {
   if (dirty_) {
     pc::ComposeFrame(machine, *frame_);
-    SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 3);
+    SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
   }
   Render();
   dirty_ = redraw_ = false;
@@ -346,6 +361,10 @@ void WindowHost::Render() {
   // Whole multiples first, nearest neighbour, so every screen pixel is a block of one size;
   // then the smooth stretch of what is left over, so no row or column is doubled by chance.
   const bool direct = stage.x == picture.w && stage.y == picture.h;
+  if (!direct && softwareRenderer_) {
+    RenderScaledOnCpu(outW, outH, picture, stage);
+    return;
+  }
   if (!direct && SDL_RenderTargetSupported(renderer_)) {
     if (sharp_ && !(sharpSize_ == stage)) {
       SDL_DestroyTexture(sharp_);
@@ -383,6 +402,34 @@ WindowPlace WindowHost::Place() const {
     place.position = at;
   }
   return place;
+}
+
+void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage) {
+  if (scaled_ && !(scaledSize_ == Point{picture.w, picture.h})) {
+    SDL_DestroyTexture(scaled_);
+    scaled_ = nullptr;
+  }
+  if (!scaled_) {
+    scaled_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.w, picture.h);
+    scaledSize_ = {picture.w, picture.h};
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (scaled_ && SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) == 0) {
+    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(scaled_);
+  }
+  // Only the bars need clearing: the picture covers the rest.
+  const SDL_Rect bars[4] = {{0, 0, outW, picture.y},
+                            {0, picture.y + picture.h, outW, outH - picture.y - picture.h},
+                            {0, picture.y, picture.x, picture.h},
+                            {picture.x + picture.w, picture.y, outW - picture.x - picture.w, picture.h}};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRects(renderer_, bars, 4);
+  const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+  SDL_RenderCopy(renderer_, scaled_ ? scaled_ : screen_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
 }
 
 void WindowHost::ToggleFullscreen() {

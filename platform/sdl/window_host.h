@@ -20,6 +20,7 @@
 #include "platform/sdl/mouse_feed.h"
 #include "platform/sdl/pace.h"
 #include "platform/sdl/picture_layout.h"
+#include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/signal_wake.h"
 #include "platform/sdl/window_options.h"
 
@@ -64,7 +65,7 @@ class WindowHost : public pc::Host {
 
   // What tests and benchmarks look at.
   uint64_t FramesPresented() const { return framesPresented_; }
-  const pc::Frame& LastFrame() const { return *frame_; }
+  const pc::FrameXrgb& LastFrame() const { return *frame_; }
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
 
@@ -85,6 +86,8 @@ class WindowHost : public pc::Host {
   void PresentIfDue(pc::Machine& machine);
   void Present(pc::Machine& machine);
   void Render();
+  // The sharp enlargement on the CPU, for SDL's software renderer.
+  void RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage);
   void ToggleFullscreen();
   void SaveScreenshot(pc::Machine& machine);
 
@@ -96,7 +99,11 @@ class WindowHost : public pc::Host {
   SDL_Texture* screen_ = nullptr;  // 320 x 200, the frame as composed
   SDL_Texture* sharp_ = nullptr;   // the whole-multiple enlargement, stretched smoothly after
   Point sharpSize_;
-  std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
+  bool softwareRenderer_ = false;
+  SDL_Texture* scaled_ = nullptr;  // the picture as shown, enlarged on the CPU
+  Point scaledSize_;
+  SharpScaler scaler_;
+  std::unique_ptr<pc::FrameXrgb> frame_ = std::make_unique<pc::FrameXrgb>();
 
   ChangeWatch watch_;
   HeldKeys held_;
@@ -110,6 +117,7 @@ class WindowHost : public pc::Host {
   bool redraw_ = false;  // the window needs drawing again (resized, exposed)
   Clock::time_point nextPresent_{};
   Clock::time_point nextPump_{};
+  Clock::time_point nextVideoLook_{};
   uint64_t framesPresented_ = 0;
   int idlePolls_ = 0;
 
