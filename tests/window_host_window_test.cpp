@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -469,6 +470,34 @@ TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {
   for (int i = 0; i < 10; ++i) Poll(), SDL_Delay(15);
   EXPECT_EQ(host_->FramesPresented(), settled);
   EXPECT_EQ(host_->LastFrame()[0] >> 16, pc::ExpandComponent(machine_->vga.dac[machine_->vga.memory[0] * 3]));
+}
+
+TEST_F(WindowHostTest, EveryChangeToVideoMemoryReachesTheWindowHoweverThePollsFall) {
+  // Video memory is compared only when a frame is due and before the host sleeps; writes at
+  // random polls, the last of each burst followed by nothing at all, must all be shown.
+  EnterGraphics();
+  std::mt19937 random(3);
+  uint8_t dac[768];
+  for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>(i % 64);
+  pc::Int10SetDacBlock(0, 256, dac);
+  auto expected = std::make_unique<pc::FrameXrgb>();
+  for (int burst = 0; burst < 12; ++burst) {
+    const int polls = static_cast<int>(random() % (3 * kIdlePolls));
+    for (int i = 0; i < polls; ++i) {
+      if (random() % 4 == 0) machine_->vga.memory[random() % 64000] = static_cast<uint8_t>(random());
+      host_->Poll(*machine_);
+    }
+    machine_->vga.memory[random() % 64000] ^= 0x55;
+    pc::ComposeFrame(*machine_, *expected);
+    // The program goes on polling with nothing more to draw: within a few frames it shows.
+    bool shown = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!shown && std::chrono::steady_clock::now() < giveUp) {
+      host_->Poll(*machine_);
+      shown = host_->LastFrame() == *expected;
+    }
+    EXPECT_TRUE(shown) << "burst " << burst << ": the last write never reached the window";
+  }
 }
 
 double ThreadCpuSeconds() {
