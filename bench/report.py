@@ -5,8 +5,8 @@ Every row sets a figure of the system against a reference measured in the same r
 is system / reference, so below 1 the system is faster (or smaller). Each figure is the median
 over the repetitions; peak memory is the largest seen. Rows with a target say met or missed.
 
-Usage: report.py RESULTS_DIR   (the *.json files of the benchmark programs, and window.json
-from bench/window_memory.sh when it ran)
+Usage: report.py RESULTS_DIR   (the *.json files of the benchmark programs, window.json from
+bench/window_memory.sh and pointer.json from bench/pointer_cost.sh when they ran)
 """
 import json
 import os
@@ -38,7 +38,12 @@ def load(directory):
     if os.path.exists(path):
         with open(path) as f:
             window = json.load(f)
-    return runs, errors, context, window
+    pointer = None
+    path = os.path.join(directory, "pointer.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            pointer = json.load(f)
+    return runs, errors, context, window, pointer
 
 
 class Figures:
@@ -82,7 +87,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    runs, errors, context, window = load(sys.argv[1])
+    runs, errors, context, window, pointer = load(sys.argv[1])
     fig = Figures(runs, errors)
     rows = []  # (what, system figure, reference, reference figure, ratio, target, result)
     broken = False
@@ -162,6 +167,24 @@ def main():
                      fmt_mib(null) if null else "", f"{kib / null:.2f}" if null else "", "(report)", ""))
     else:
         rows.append(("window host peak RSS", (window or {}).get("status", "not measured"), "", "", "", "(report)", ""))
+
+    # The window host against a minimal SDL2 window redrawn on each pointer move, same renderer.
+    if pointer and pointer.get("status") == "measured" and pointer.get("pairs"):
+        for pair in pointer["pairs"]:
+            host, ref = pair["host"], pair["reference"]
+            name = pair.get("chosen") or pair["renderer"]
+            for what, h, r, ratio, limit in (
+                    (f"window host, pointer at 250/s ({name})", f"{100 * host['cpu_share']:.1f}% core",
+                     f"{100 * ref['cpu_share']:.1f}% core", pair["cpu_ratio"], 1.5),
+                    (f"window host exec to first frame ({name})", f"{host['first_frame_ms']:.0f} ms",
+                     f"{ref['first_frame_ms']:.0f} ms", pair["first_frame_ratio"], 1.2),
+                    (f"window host peak RSS ({name})", fmt_mib(host["peak_rss_kib"]), fmt_mib(ref["peak_rss_kib"]),
+                     pair["rss_ratio"], 1.5)):
+                rows.append((what, h, "minimal SDL2 window", r, f"{ratio:.2f}", f"<= {limit:.2f}",
+                             "met" if ratio <= limit else "MISSED"))
+    else:
+        rows.append(("window host, pointer at 250/s", (pointer or {}).get("status", "not measured"), "", "", "",
+                     "<= 1.50", "MISSED"))
 
     cores = os.cpu_count()
     header = ("benchmark", "system", "reference", "reference fig.", "ratio", "target (ratio)", "result")

@@ -10,8 +10,9 @@ build="$VORTELLAN_ROOT/build-bench"
 vortellan_configure "$build" -DCMAKE_BUILD_TYPE=Release -DVORTELLAN_BENCH=ON -DVORTELLAN_TESTS=OFF
 # Build output goes to standard error with the benchmarks' own, the table alone to standard output.
 cmake --build "$build" --target benchmarks >&2
-# The window host is built where SDL2 and its sources are present.
-if cmake --build "$build" --target help | grep -q '^vortellan:'; then
+# The window host is built wherever the configure step found SDL2; that is in the cache. (Asking
+# Ninja's "--target help" would not do: it lists only phony targets, never the programs.)
+if grep -q '^SDL2_FOUND:INTERNAL=1$' "$build/CMakeCache.txt"; then
   cmake --build "$build" --target vortellan >&2
 fi
 
@@ -32,5 +33,7 @@ for name in pcx screen text colours scroll program tools; do
 done
 echo "== window host" >&2
 bash "$VORTELLAN_ROOT/bench/window_memory.sh" "$build" "$results/window.json" >&2 || true
+echo "== window host under a moving pointer" >&2
+bash "$VORTELLAN_ROOT/bench/pointer_cost.sh" "$build" "$results/pointer.json" auto >&2 || true
 echo >&2
 python3 "$VORTELLAN_ROOT/bench/report.py" "$results"
