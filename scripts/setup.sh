@@ -30,8 +30,8 @@ VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
 # chooses their palettes.
 VORTELLAN_BUILD_PACKAGES+=(libicu-dev nlohmann-json3-dev libsdl2-image-dev libpixman-1-dev libimagequant-dev)
 # The benchmarks (scripts/bench.sh): Google Benchmark, the peer decoders they are measured
-# against, python3 for the table, and an X server and xdotool for the window host's memory.
-VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool)
+# against, python3 for the table, and an X server, xdotool, xwd and XTest for the window host.
+VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool x11-apps libxtst6)
 # Fuzzing (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
 VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The window host's settings file; the install, the package and the desktop files' checks.
