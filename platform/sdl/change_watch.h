@@ -23,7 +23,7 @@ class ChangeWatch {
   // Everything but video memory is a handful of fields, looked at on every call. Video memory
   // is 64,000 bytes, compared only when lookAtVideo is set: the host asks for it where the
   // answer is used, when a frame is due and before it sleeps, so no change goes unshown.
-  Changes Look(const pc::Machine& machine, bool lookAtVideo);
+  Changes Look(const pc::Machine& machine, bool lookAtVideo = true);
 
  private:
   bool first_ = true;
