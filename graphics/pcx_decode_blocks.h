@@ -36,7 +36,7 @@ struct PcxBlockDecoder {
     size_t at = 0;
     // The blocks begin on a new code: a pending run takes its value first.
     if (state.Run > 0 && count > 0) {
-      DecodeExact(in, 1, page, state);
+      DecodePcxReference(in, 1, page, state);
       at = 1;
     }
     const size_t fastEnd = FastEnd(in, count);
@@ -44,57 +44,8 @@ struct PcxBlockDecoder {
     while (at + kBlock <= fastEnd && DecodeBlock(in, at, page, out)) {
     }
     state.Position = static_cast<uint16_t>(out);
-    DecodeExact(in + at, count - at, page, state);
-  }
-
-  // The rest of the chunk and the end of the page: the reference's steps, each store exactly
-  // the bytes decoded, a run as whole stores that overlap rather than pass its end.
-  static void DecodeExact(const uint8_t* in, size_t count, uint8_t* page, PcxDecodeState& state) {
-    unsigned position = state.Position;
-    unsigned run = state.Run;
-    uint32_t dropped = state.Dropped;
-    for (const uint8_t* end = in + count; in != end; ++in) {
-      const uint8_t b = *in;
-      const unsigned room = kPageBytes - position;
-      if (run > 0) {
-        const unsigned n = run < room ? run : room;
-        if (n > 0) ExactRun(page + position, b, n);
-        position += n;
-        dropped += run - n;
-        run = 0;
-      } else if (b < kPcxCountBits) {
-        if (room > 0)
-          page[position++] = b;
-        else
-          ++dropped;
-      } else {
-        run = b - kPcxCountBits;
-      }
-    }
-    state.Position = static_cast<uint16_t>(position);
-    state.Run = static_cast<uint8_t>(run);
-    state.Dropped = dropped;
-  }
-
-  // count (1 to 63) copies of value and not one byte more: the last store of each size ends
-  // exactly at the run's end, overlapping the one before it.
-  static void ExactRun(uint8_t* out, uint8_t value, unsigned count) {
-    if (count >= kWidth) {
-      for (unsigned k = 0; k + kWidth < count; k += kWidth) Lanes::Fill(out + k, value);
-      Lanes::Fill(out + count - kWidth, value);
-    } else if (count >= 8) {
-      const uint64_t word = 0x0101010101010101ull * value;
-      for (unsigned k = 0; k + 8 < count; k += 8) __builtin_memcpy(out + k, &word, 8);
-      __builtin_memcpy(out + count - 8, &word, 8);
-    } else if (count >= 4) {
-      const uint32_t word = 0x01010101u * value;
-      __builtin_memcpy(out, &word, 4);
-      __builtin_memcpy(out + count - 4, &word, 4);
-    } else {
-      out[0] = value;
-      out[count >> 1] = value;
-      out[count - 1] = value;
-    }
+    // The rest of the chunk and the end of the page, byte by byte.
+    DecodePcxReference(in + at, count - at, page, state);
   }
 
   // Where the fast loop must stop: kLowBytesAfter bytes below C0h are still to come there, and

@@ -2,10 +2,12 @@
 
 #include "graphics/pcx_format.h"
 #include "graphics/screen_pages.h"
+#include "platform/pc.h"
 
 // A count byte sets the run, the next byte is its value, any other byte is one pixel; near the
 // end of the page each code is cut to what is left. A count byte writes nothing at all, so a
-// chunk that ends on one leaves the page exactly as far as it was decoded.
+// chunk that ends on one leaves the page exactly as far as it was decoded. The fast paths
+// finish each chunk through it too, so it is a run's one block fill, not a byte loop.
 void DecodePcxReference(const uint8_t* in, size_t count, uint8_t* page, PcxDecodeState& state) {
   unsigned position = state.Position;
   unsigned run = state.Run;
@@ -15,7 +17,7 @@ void DecodePcxReference(const uint8_t* in, size_t count, uint8_t* page, PcxDecod
     const unsigned room = kPageBytes - position;
     if (run > 0) {
       const unsigned n = run < room ? run : room;
-      for (unsigned i = 0; i < n; ++i) page[position + i] = b;
+      pc::FillChar(page + position, n, b);
       position += n;
       dropped += run - n;
       run = 0;
