@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,11 @@ size_t Slurp(const char* path, std::vector<uint8_t>& buffer, size_t padding = 0)
 
 // ---- LoadPcx --------------------------------------------------------------------------------
 
-void BM_LoadPcx(benchmark::State& state, Picture picture) {
+// With the decoding path the processor's fastest, as the program chooses it, or a given one.
+void BM_LoadPcx(benchmark::State& state, Picture picture, std::optional<PcxDecodePath> path) {
   bench::Screen screen;
   SelectPage(2);  // where the start screen loads its picture
+  ChunkDecoder = path ? PcxDecoderFor(*path) : nullptr;  // nullptr: the fastest, at the first load
   const CountedString name(bench::PictureFile(picture));
   auto check = [&]() -> std::string {
     const int16_t result = LoadPcx(name);
@@ -265,7 +268,11 @@ void BM_ReadAndCopy(benchmark::State& state, Picture picture) {
 void Register() {
   for (const Picture p : bench::kPictures) {
     const std::string label = bench::PictureLabel(p);
-    benchmark::RegisterBenchmark(("LoadPcx/" + label).c_str(), BM_LoadPcx, p);
+    benchmark::RegisterBenchmark(("LoadPcx/" + label).c_str(), BM_LoadPcx, p, std::nullopt);
+    for (const PcxDecodePath path : kPcxDecodePaths)
+      if (PcxDecodePathRuns(path))
+        benchmark::RegisterBenchmark(("LoadPcxPath/" + std::string(PcxDecodePathName(path)) + "/" + label).c_str(),
+                                     BM_LoadPcx, p, path);
     benchmark::RegisterBenchmark(("Libavcodec/" + label).c_str(), BM_Libavcodec, p);
     benchmark::RegisterBenchmark(("Sdl2Image/" + label).c_str(), BM_Sdl2Image, p);
     benchmark::RegisterBenchmark(("FreeImage/" + label).c_str(), BM_FreeImage, p);

@@ -39,10 +39,16 @@ struct Stream {
   PcxDecodeState Start;
 };
 
-Bytes StartPage(unsigned seed) {
-  Bytes page(kPageBytes);
-  for (int i = 0; i < kPageBytes; ++i) page[i] = static_cast<uint8_t>(i * 7 + seed);
-  return page;
+// What the page holds before decoding: one of a few patterns, so that no stored byte can pass
+// for one that was there.
+const Bytes& StartPage(unsigned seed) {
+  static const std::vector<Bytes> pages = [] {
+    std::vector<Bytes> p(7, Bytes(kPageBytes));
+    for (unsigned s = 0; s < p.size(); ++s)
+      for (int i = 0; i < kPageBytes; ++i) p[s][i] = static_cast<uint8_t>(i * 7 + s * 31);
+    return p;
+  }();
+  return pages[seed % pages.size()];
 }
 
 // A page of 64,000 bytes whose memory from a given offset on is read-only.
@@ -79,7 +85,7 @@ class FencedPage {
 
 // Runs the stream through the reference and through path; answers the first difference.
 std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, unsigned seed = 0) {
-  const Bytes before = StartPage(seed);
+  const Bytes& before = StartPage(seed);
   Bytes want = before;
   std::vector<PcxDecodeState> wantStates;
   PcxDecodeState state = s.Start;
@@ -104,6 +110,7 @@ std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, uns
              std::to_string(w.Position) + " run " + std::to_string(w.Run) + " dropped " + std::to_string(w.Dropped);
     at = s.Cuts[i];
   }
+  if (std::memcmp(page, want.data(), kPageBytes) == 0) return {};
   for (int i = 0; i < kPageBytes; ++i)
     if (page[i] != want[i])
       return "page byte " + std::to_string(i) + ": " + std::to_string(page[i]) + ", expected " +
@@ -276,7 +283,7 @@ TEST(PcxDecodeReference, WritesExactlyTheDecodedBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes before = StartPage(0);
+    const Bytes& before = StartPage(0);
     Bytes want = before;
     std::copy(c.pixels.begin(), c.pixels.end(), want.begin() + c.start.Position);
     uint8_t* page = fenced.Fence(before, c.end.Position);
