@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-#include <string_view>
 
 #include "graphics/pcx_format.h"
 #include "graphics/screen_pages.h"
 #include "platform/pc.h"
+#include "support/io_check.h"
 
 uint8_t* ReadBuffer;
 uint16_t ChunkBytes;
@@ -36,16 +35,9 @@ constexpr int32_t kShortestPicture = kPcxHeaderBytes + kPaletteTail;
 // is refused unread.
 constexpr int32_t kBeyondDos = INT32_MAX;
 
-// After a successful open, a failed file operation is not something the caller can act on:
-// the program ends with the I/O error as its exit code.
-void CheckIo(std::string_view what, const CountedString& name) {
-  const int result = pc::IOResult();
-  if (result != 0) pc::RunError(result, std::string(what) + ": " + std::string(name.View()));
-}
-
 void Finish(pc::RawFile& f, const CountedString& name) {
   pc::Close(f);
-  CheckIo("cannot close picture", name);
+  CheckIOResult(name.View(), "close");
   pc::FreeMem(ReadBuffer, kPcxReadBuffer);
   ReadBuffer = nullptr;
 }
@@ -80,11 +72,13 @@ int16_t LoadPcx(const CountedString& name) {
   pc::RawFile f;
   pc::Reset(f, name.View());
   if (pc::IOResult() != 0) return 3;
+  // From here on a failed file operation is nothing the caller could act on: each is checked,
+  // and ends the program with its run-time error.
 
   ReadBuffer = static_cast<uint8_t*>(pc::GetMem(kPcxReadBuffer));
 
   const int32_t size = pc::FileSize(f);
-  CheckIo("cannot get picture size", name);
+  CheckIOResult(name.View(), "size");
   if (size < kShortestPicture || size == kBeyondDos) {
     Finish(f, name);
     return 2;
@@ -103,9 +97,14 @@ int16_t LoadPcx(const CountedString& name) {
     const uint16_t want = ReadCount(fileAt, size);
     uint16_t got = 0;
     pc::BlockRead(f, ReadBuffer, want, &got);
-    CheckIo("cannot read picture", name);
+    CheckIOResult(name.View(), "pixels");
     if (fileAt == 0) {
-      if (got < 2) pc::RunError(pc::kDiskReadError, "cannot read picture header: " + std::string(name.View()));
+      if (got < 2) {
+        // The file ended before its version byte: the header is read as bytes that must be
+        // there, and the short read is the run-time error.
+        pc::BlockRead(f, ReadBuffer + got, static_cast<uint16_t>(2 - got));
+        CheckIOResult(name.View(), "header");
+      }
       if (ReadBuffer[1] < kPcxFirstVersion) {
         Finish(f, name);
         return 2;
@@ -132,9 +131,9 @@ int16_t LoadPcx(const CountedString& name) {
     marker = tail[0];
   } else {
     pc::Seek(f, static_cast<int32_t>(dataEnd));
-    CheckIo("cannot seek in picture", name);
+    CheckIOResult(name.View(), "seek to the palette");
     pc::BlockRead(f, &marker, 1);
-    CheckIo("cannot read palette marker", name);
+    CheckIOResult(name.View(), "palette marker");
   }
   if (marker != kPcxPaletteMarker) {
     Finish(f, name);
@@ -144,7 +143,7 @@ int16_t LoadPcx(const CountedString& name) {
     std::memcpy(PicturePalette, tail + 1, kPaletteBytes);
   } else {
     pc::BlockRead(f, PicturePalette, kPaletteBytes);
-    CheckIo("cannot read palette", name);
+    CheckIOResult(name.View(), "palette");
   }
   // The file holds 8-bit components, the DAC takes 6.
   for (uint8_t& component : PicturePalette) component = static_cast<uint8_t>(component >> 2);

@@ -317,10 +317,10 @@ TEST_F(PcxLoaderTest, FileFailuresAfterTheOpenAreRunTimeErrors) {
     int error;
     const char* what;
   } cases[] = {
-      {"size", Op::Size, 1, 6, "cannot get picture size: pic.pcx"},
-      {"first read, with the header", Op::Read, 1, 5, "cannot read picture: pic.pcx"},
-      {"second read, with the palette", Op::Read, 2, 100, "cannot read picture: pic.pcx"},
-      {"close", Op::Close, 1, 6, "cannot close picture: pic.pcx"},
+      {"size", Op::Size, 1, 6, "invalid file handle: pic.pcx (size)"},
+      {"first read, with the header", Op::Read, 1, 5, "file access denied: pic.pcx (pixels)"},
+      {"second read, with the palette", Op::Read, 2, 100, "disk read error: pic.pcx (pixels)"},
+      {"close", Op::Close, 1, 6, "invalid file handle: pic.pcx (close)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,7 +370,7 @@ TEST_F(PcxLoaderTest, ClosingARefusedFileIsCheckedToo) {
   Put("pic.pcx", PcxFile({1}, 4));
   M().rawFileFault = [](pc::RawFileOp op) { return op == pc::RawFileOp::Close ? 6 : 0; };
   EXPECT_EQ(Ends([] { Load("pic.pcx"); }), 6);
-  EXPECT_NE(M().errorOutput.find("cannot close picture: pic.pcx"), std::string::npos);
+  EXPECT_NE(M().errorOutput.find("invalid file handle: pic.pcx (close)"), std::string::npos);
 }
 
 // Short reads where the bytes must be there: the file shrinks under the loader (as another
@@ -387,11 +387,11 @@ TEST_F(PcxLoaderTest, ShortReadsOfHeaderMarkerOrPaletteAreRunTimeErrors) {
   const Bytes file = PcxFile(Singles(100));
   const int64_t dataEnd = static_cast<int64_t>(file.size()) - 769;
   const Case cases[] = {
-      {"emptied", 0, 0, pc::kDiskReadError, "cannot read picture header: pic.pcx"},
-      {"one byte left", 1, 0, pc::kDiskReadError, "cannot read picture header: pic.pcx"},
-      {"marker gone", dataEnd, 0, pc::kDiskReadError, "cannot read palette marker: pic.pcx"},
-      {"palette cut short", dataEnd + 1 + 767, 0, pc::kDiskReadError, "cannot read palette: pic.pcx"},
-      {"the seek to the marker fails", dataEnd + 1, 100, 100, "cannot seek in picture: pic.pcx"},
+      {"emptied", 0, 0, pc::kDiskReadError, "disk read error: pic.pcx (header)"},
+      {"one byte left", 1, 0, pc::kDiskReadError, "disk read error: pic.pcx (header)"},
+      {"marker gone", dataEnd, 0, pc::kDiskReadError, "disk read error: pic.pcx (palette marker)"},
+      {"palette cut short", dataEnd + 1 + 767, 0, pc::kDiskReadError, "disk read error: pic.pcx (palette)"},
+      {"the seek to the marker fails", dataEnd + 1, 100, 100, "disk read error: pic.pcx (seek to the palette)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -431,7 +431,7 @@ TEST_F(PcxLoaderTest, AFileThatShrinksWhileBeingReadStopsAtItsNewEnd) {
     };
     // The marker is gone with the rest: the file is refused once the reading stops.
     EXPECT_EQ(Ends([] { Load("pic.pcx"); }), pc::kDiskReadError);
-    EXPECT_NE(M().errorOutput.find("cannot read palette marker: pic.pcx"), std::string::npos) << M().errorOutput;
+    EXPECT_NE(M().errorOutput.find("disk read error: pic.pcx (palette marker)"), std::string::npos) << M().errorOutput;
     EXPECT_EQ(reads, 3);  // two of pixels, one of the marker
     EXPECT_EQ(PageBytes(ActivePage.Address), PageAfter(Singles(c.decoded)));
   }
