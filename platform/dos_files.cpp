@@ -1,5 +1,6 @@
 #include "platform/dos_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,18 +37,38 @@ bool PlainName(std::string_view name) {
   return true;
 }
 
-// The entry a DOS name stands for, whatever order the host lists the directory in.
-std::filesystem::path Choose(const std::filesystem::path& directory, std::string_view name) {
-  const std::string lower = LowerCase(name);
+// The entry a DOS name stands for, whatever order the host lists the directory in; exists and
+// st describe it (not followed, if a link). lowerAbsent: the lower-case name is known to be
+// missing, so only the directory is read.
+struct Entry {
+  std::filesystem::path path;
+  bool exists = false;
   struct stat st {};
-  if (::lstat((directory / lower).c_str(), &st) == 0) return directory / lower;
-  std::string best;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
-    std::string candidate = entry.path().filename().string();
-    if (SameDosName(candidate, name) && (best.empty() || candidate < best)) best = std::move(candidate);
+};
+
+Entry Choose(const std::filesystem::path& directory, std::string_view name, bool lowerAbsent = false) {
+  const std::string lower = LowerCase(name);
+  Entry e;
+  if (!lowerAbsent && ::lstat((directory / lower).c_str(), &e.st) == 0) {
+    e.path = directory / lower;
+    e.exists = true;
+    return e;
   }
-  return directory / (best.empty() ? std::string(name) : best);
+  std::string best;
+  if (DIR* d = ::opendir(directory.c_str())) {
+    while (const dirent* entry = ::readdir(d)) {
+      const std::string_view candidate = entry->d_name;
+      if (candidate == lower) {
+        best = lower;
+        break;
+      }
+      if (SameDosName(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    }
+    ::closedir(d);
+  }
+  e.path = directory / (best.empty() ? std::string(name) : best);
+  e.exists = !best.empty() && ::lstat(e.path.c_str(), &e.st) == 0;
+  return e;
 }
 
 }  // namespace
@@ -76,7 +97,7 @@ DosFiles::~DosFiles() {
   if (directoryFd_ >= 0) ::close(directoryFd_);
 }
 
-std::filesystem::path DosFiles::Resolve(std::string_view name) const { return Choose(directory_, name); }
+std::filesystem::path DosFiles::Resolve(std::string_view name) const { return Choose(directory_, name).path; }
 
 DosFiles::Open* DosFiles::Find(int handle) {
   if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return nullptr;
@@ -128,9 +149,9 @@ int DosFiles::OpenRead(std::string_view name, int& handle) {
   // The open's own error, before the search of the directory can change errno.
   int error = errno;
   if (fd < 0 && error == ENOENT) {
-    const std::filesystem::path chosen = Resolve(name);
-    if (chosen.filename() != lower) {
-      fd = ::open(chosen.c_str(), kFlags);
+    const Entry chosen = Choose(directory_, name, true);
+    if (chosen.exists) {
+      fd = ::open(chosen.path.c_str(), kFlags);
       error = errno;
     }
   }
@@ -151,9 +172,10 @@ int DosFiles::Create(std::string_view name, int& handle) {
   if (!PlainName(name)) return kPathNotFound;
   const int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
-  const std::filesystem::path target = Resolve(name);
-  struct stat st {};
-  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  const Entry chosen = Choose(directory_, name);
+  const std::filesystem::path& target = chosen.path;
+  const struct stat& st = chosen.st;
+  const bool exists = chosen.exists;
   // What DOS would refuse to truncate: a directory, a file marked read-only.
   if (exists && S_ISDIR(st.st_mode)) return kAccessDenied;
   if (exists && S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0) return kAccessDenied;
@@ -276,24 +298,31 @@ int DosFiles::ReadLine(int handle, char* text, uint8_t& length) {
   }
 }
 
+// As the runtime's text files do, writes collect in a buffer that goes to the file when it is
+// full and at Close: a hand-off file is one write.
 int DosFiles::Write(int handle, const void* data, uint32_t count) {
   Open* f = Find(handle);
   if (!f) return kInvalidHandle;
   if (f->temporary.empty()) return kFileNotOpenForOutput;
-  const auto* in = static_cast<const uint8_t*>(data);
-  uint32_t done = 0;
-  while (done < count && !f->failed) {
-    const ssize_t n = ::write(f->fd, in + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      f->failed = errno == EACCES || errno == EPERM ? kAccessDenied : kDiskWriteError;
-    else if (n == 0)
-      f->failed = kDiskWriteError;
-    else
-      done += static_cast<uint32_t>(n);
-  }
+  f->pending.append(static_cast<const char*>(data), count);
+  if (f->pending.size() >= kAheadBytes) Flush(*f);
   StepDelay();
   return f->failed;
+}
+
+void DosFiles::Flush(Open& f) {
+  size_t done = 0;
+  while (done < f.pending.size() && !f.failed) {
+    const ssize_t n = ::write(f.fd, f.pending.data() + done, f.pending.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      f.failed = errno == EACCES || errno == EPERM ? kAccessDenied : kDiskWriteError;
+    else if (n == 0)
+      f.failed = kDiskWriteError;
+    else
+      done += static_cast<size_t>(n);
+  }
+  f.pending.clear();
 }
 
 int DosFiles::Seek(int handle, int32_t position) {
@@ -334,6 +363,8 @@ int DosFiles::Position(int handle, int32_t& position) {
 // The steps that make the new file the one of that name, each flushed before the next, so a
 // power cut or a kill between any two leaves the old file or the new one.
 int DosFiles::Commit(Open& f) {
+  Flush(f);
+  StepDelay();
   int result = f.failed;
   if (result == 0 && flush_ && ::fsync(f.fd) != 0) result = kDiskWriteError;
   StepDelay();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,11 +68,13 @@ class DosFiles {
     size_t aheadSize = 0, aheadPos = 0, aheadEnd = 0;
     // A created file: where it is written, the name it takes at Close, and the first failure.
     std::filesystem::path temporary, target;
+    std::string pending;
     int failed = 0;
   };
   Open* Find(int handle);
   int FreeSlot() const;
   int FillAhead(Open& f, size_t bytes);
+  void Flush(Open& f);
   int Commit(Open& f);
   void Discard(Open& f);
   void StepDelay() const;

@@ -21,7 +21,7 @@ vortellan_need() {
 }
 
 VORTELLAN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev)
-VORTELLAN_TEST_PACKAGES=(clang libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3 chromium)
+VORTELLAN_TEST_PACKAGES=(clang libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3 chromium strace)
 # The web build (scripts/web.sh): Debian's emscripten with its own clang, lld and binaryen, and
 # python3 for the site's server.
 VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
