@@ -87,7 +87,9 @@ if [ -n "$deb" ]; then
   check_tree "$work/root" "the unpacked package"
   # Every dependency can be met from this machine's package lists, as `apt-get install ./deb`
   # would meet them on a fresh Debian 12.
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+  # (Only where apt has package lists to look in.)
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null &&
+    [[ "$(apt-cache policy libsdl2-2.0-0 2>/dev/null)" == *"Candidate: "[0-9]* ]]; then
     simulate() { apt-get install --simulate "$deb" >"$work/apt.log" 2>&1; }
     check "apt-get can install the package here" simulate || tail -n 5 "$work/apt.log"
   fi

@@ -159,12 +159,22 @@ fi
 
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# A loaded machine can take many seconds to bring the window manager up.
+wm_up=0
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_up=1; break; }
   sleep 0.1
 done
+check "openbox came up as the window manager" test $wm_up = 1
 start managed
-if [ -n "$wid" ]; then
+managed=0
+for _ in $(seq 100); do
+  [ -n "$wid" ] || break
+  xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "=" && { managed=1; break; }
+  sleep 0.1
+done
+check "openbox manages the window (it has a frame)" test $managed = 1
+if [ -n "$wid" ] && [ $managed = 1 ]; then
   alt_enter_round "window manager"
   xdotool windowsize "$wid" 100 80
   settle
