@@ -27,8 +27,8 @@
 namespace window_host {
 
 // Saves a PNG of the screen as shown into the game directory (or the per-user screenshots
-// directory when that cannot be written). The program reads no
-// function keys, so the host keeps this one for itself.
+// directory when that cannot be written). The program reads no function keys, so the host
+// keeps this one for itself.
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
 // The longest single sleep before the program gets another pass, in case it was not waiting
 // after all. Input and stop signals end the sleep at once.
