@@ -237,6 +237,22 @@ TEST_F(GameCheckTest, CaseTwinsNameTheFileTheProgramOpens) {
   EXPECT_EQ(check::ExitStatus(f, true), 1);
 }
 
+TEST_F(GameCheckTest, WithoutTheLowerCaseNameTheTwinFirstInByteOrderIsTheOneOpened) {
+  fs::rename(Dir() / "mission2.txt", Dir() / "Mission2.txt");
+  fs::copy(Dir() / "Mission2.txt", Dir() / "MISSION2.TXT");
+  fs::copy(Dir() / "Mission2.txt", Dir() / "mISSION2.TXT");
+  const Findings f = Check();
+  std::vector<Finding> found;
+  for (const Finding& item : f.Items())
+    if (item.Level != Severity::Note) found.push_back(item);
+  ASSERT_EQ(found.size(), 1u) << Describe(f);
+  EXPECT_EQ(fs::path(found[0].File).filename(), "MISSION2.TXT");
+  EXPECT_NE(found[0].Message.find("3 names differ only in letter case (MISSION2.TXT, Mission2.txt, mISSION2.TXT)"),
+            std::string::npos)
+      << found[0].Message;
+  EXPECT_NE(found[0].Message.find("the program opens MISSION2.TXT"), std::string::npos) << found[0].Message;
+}
+
 TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothing) {
   Write("mission1.txt",
         "MISSION:\xC2\xA0\xE2\x80\x9CHOLD\xE2\x80\x9D \xE2\x80\x94 CAF\xC3\xA9\xE2\x80\xA6\n"
