@@ -36,6 +36,10 @@ struct DropTable {
 };
 constexpr DropTable kDrop;
 
+constexpr uint8_t kSinglesWindow[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 struct Avx2Lanes {
   static constexpr unsigned kWidth = 32;
   static constexpr bool kDropsCounts = true;
@@ -60,11 +64,10 @@ struct Avx2Lanes {
   static void Fill(uint8_t* out, uint8_t value) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set1_epi8(static_cast<char>(value)));
   }
-  // The byte index below singles picks the input, the rest the run's value.
+  // The first singles bytes from the input, the rest the run's value: 32 bytes of the window
+  // kSinglesWindow taken singles bytes before its middle select exactly those.
   static void SinglesThenRun(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
-    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                           20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    const __m256i fromInput = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(singles)), index);
+    const __m256i fromInput = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSinglesWindow + 32 - singles));
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(value)), bytes, fromInput));

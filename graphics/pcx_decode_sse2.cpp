@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr uint8_t kSinglesWindow[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 struct Sse2Lanes {
   static constexpr unsigned kWidth = 16;
   static constexpr bool kDropsCounts = false;
@@ -35,10 +38,10 @@ struct Sse2Lanes {
   static void Fill(uint8_t* out, uint8_t value) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(static_cast<char>(value)));
   }
-  // The byte index below singles picks the input, the rest the run's value.
+  // The first singles bytes from the input, the rest the run's value: 16 bytes of the window
+  // kSinglesWindow taken singles bytes before its middle select exactly those.
   static void SinglesThenRun(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i fromInput = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(singles)), index);
+    const __m128i fromInput = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSinglesWindow + 16 - singles));
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i run = _mm_set1_epi8(static_cast<char>(value));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
