@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/font.h"
@@ -159,29 +161,40 @@ TEST_F(ButtonsTest, EachBarSwitchesBetweenTheNormalAndTheAlternateColour) {
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
-TEST_F(ButtonsTest, InitSetsEveryFieldAndLeavesTheHooksUnset) {
-  Button b(5, 6, 70, 15, 42, 'q', true, "|Q|UIT");
-  EXPECT_EQ(b.X, 5);
-  EXPECT_EQ(b.Y, 6);
-  EXPECT_EQ(b.Width, 70);
-  EXPECT_EQ(b.Height, 15);
-  EXPECT_EQ(b.Id, 42);
-  EXPECT_EQ(b.Hotkey, 'q');
-  EXPECT_TRUE(b.Extended);
-  EXPECT_EQ(b.Caption, CountedString("|Q|UIT"));
-  EXPECT_EQ(b.MouseMask, 3);
-  EXPECT_EQ(b.HAlign, 0);
-  EXPECT_EQ(b.VAlign, 0);
-  EXPECT_TRUE(b.Visible);
-  EXPECT_FALSE(b.Disabled);
-  EXPECT_EQ(b.DrawHook, nullptr);
-  EXPECT_EQ(b.PressHook, nullptr);
-  EXPECT_EQ(b.HighlightHook, nullptr);
-  EXPECT_EQ(b.Owner, nullptr);
-  Button* added = group.Add(new Button(b.X, b.Y, b.Width, b.Height, b.Id, b.Hotkey, b.Extended, b.Caption));
-  EXPECT_EQ(added->Owner, &group);
-  EXPECT_EQ(added->Node, group.Tail);
-  EXPECT_EQ(group.Tail->Item, added);
+// What a new button does before anything is changed on it: it is drawn over its own rectangle
+// with its caption, centred, its key and the left and right mouse buttons choose it with its
+// id, the middle button does not, and no hook stands in for its own drawing or press.
+TEST_F(ButtonsTest, ANewButtonIsDrawnOverItsRectangleAndChosenByItsKeyAndTheLeftOrRightButton) {
+  Button* made = group.Add(new TracedButton(5, 6, 70, 15, 42, 'q', false, "QUIT"));
+  EXPECT_EQ(made->Owner, &group);
+  EXPECT_EQ(made->Node, group.Tail);
+  EXPECT_EQ(group.Tail->Item, made);
+  group.DrawAll();
+  EXPECT_TRUE(Flat(*made));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{4, 6}, {75, 6}, {5, 5}, {5, 21}})
+    EXPECT_EQ(At(x, y), kBackground) << x << "," << y << ": outside the rectangle";
+  int16_t tx = 0, ty = 0;
+  PlaceCaption(made->Caption, 5, 6, 74, 20, 0, 0, tx, ty);
+  Clear(ActivePage.Address, kBackground);
+  DrawCaption(tx, ty, made->Caption, kText, kAltText);
+  const PixelSet ink = Drawn(ActivePage.Address, kBackground);
+  ASSERT_FALSE(ink.empty());
+  const int left = ink.begin()->first, right = ink.rbegin()->first;
+  EXPECT_LE(std::abs((left - 5) - (74 - right)), 2) << "the caption centred: " << left << " to " << right;
+
+  Mouse(150, 150, 0);
+  Pass(group);
+  Tap("q");
+  EXPECT_EQ(Pass(group), 42);
+  for (uint16_t buttons : {1, 2}) {
+    Mouse(40, 13, buttons);
+    EXPECT_EQ(Pass(group), 42) << "buttons " << buttons;
+    Mouse(40, 13, 0);
+    Pass(group);
+  }
+  Mouse(40, 13, 4);
+  EXPECT_EQ(Pass(group), 0) << "the middle button";
+  EXPECT_EQ(static_cast<TracedButton*>(made)->actions, 3) << "its own press, each time";
 }
 
 TEST_F(ButtonsTest, AButtonIsDrawnFlatWithItsCaptionAndShadowAndHidesTheCursor) {

@@ -1,8 +1,10 @@
 // Screen pages, the video mode and the palette.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "graphics/drawing.h"
 #include "graphics/screen_pages.h"
 #include "support/machine_fixture.h"
 
@@ -111,8 +113,16 @@ TEST_F(ScreenPagesTest, ProcessorClassDecidesWideMoves) {
   }
 }
 
-TEST_F(ScreenPagesTest, RowOffsetsAreRowTimes320) {
-  for (int y : {0, 1, 100, 199}) EXPECT_EQ(RowOffsetTable[y], 320 * y);
+// Every row drawn through the row offsets lands where the screen shows that row.
+TEST_F(ScreenPagesTest, EachRowDrawnLandsOnItsOwnLineOfVideoMemory) {
+  StartGraphics(1);
+  uint8_t* const screen = pc::VideoMemory();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::memset(screen, 0, kPageBytes);
+    FillRect(0, static_cast<int16_t>(y), kScreenWidth - 1, static_cast<int16_t>(y), 7);
+    for (int i = 0; i < kPageBytes; ++i)
+      if ((screen[i] == 7) != (i / kScreenWidth == y)) FAIL() << "row " << y << ": byte " << i;
+  }
 }
 
 TEST_F(ScreenPagesTest, DefaultPaletteHoldsTheTextColoursGreysAndRowSeven) {

@@ -75,7 +75,7 @@ struct Picture {
   }
 };
 
-class LooksTest : public ToolkitTest {
+class LooksTest : public ToolkitTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
@@ -98,79 +98,72 @@ class LooksTest : public ToolkitTest {
     LoadTargetScheme();
     MatchInterfaceColours();
   }
-  void Prepare(bool picture) { picture ? PictureScreen() : DefaultScreen(); }
-  static const char* Suffix(bool picture) { return picture ? "_picture" : "_default"; }
+  // Every look over both kinds of screen: the default palette's swatches and a picture.
+  bool OverPicture() const { return GetParam(); }
+  void Prepare() { OverPicture() ? PictureScreen() : DefaultScreen(); }
+  const char* Suffix() const { return OverPicture() ? "_picture" : "_default"; }
 
   ScriptHost host;
 };
 
-TEST_F(LooksTest, APanel) {
-  for (bool picture : {false, true}) {
-    SCOPED_TRACE(picture);
-    Prepare(picture);
-    OpenWindow(60, 40, 200, 120, true);
-    ExpectGolden(std::string("panel") + Suffix(picture), Shot());
-    CloseWindow();
-  }
+TEST_P(LooksTest, APanel) {
+  Prepare();
+  OpenWindow(60, 40, 200, 120, true);
+  ExpectGolden(std::string("panel") + Suffix(), Shot());
+  CloseWindow();
 }
 
-TEST_F(LooksTest, AMenuWithALitButtonAndAnEntryBetweenBars) {
-  for (bool picture : {false, true}) {
-    SCOPED_TRACE(picture);
-    Prepare(picture);
-    ButtonGroup group;
-    group.Init();
-    group.Add(new Button(15, 10, 80, 15, 1, ' ', false, "HISTORICAL MISSION"));
-    group.Add(new Button(15, 25, 80, 15, 2, kEsc, false, "|MISSION BUILDER|"));
-    group.Add(new Button(15, 40, 80, 15, 3, kEsc, false, "|ENCYCLOPEDIA|"));
-    group.Add(new Button(15, 70, 80, 15, 5, kEsc, false, "QUIT"));
-    OpenWindow(10, 5, 90, 85, true);
-    group.DrawAll();
-    ShowMouse();
-    Pass(group);
-    Mouse(52, 16, 0);  // the pointer over the first entry lights it
-    Pass(group);
-    ExpectGolden(std::string("menu") + Suffix(picture), Shot());
-    HideMouse();
-    CloseWindow();
-    group.Done(false);
-  }
+TEST_P(LooksTest, AMenuWithALitButtonAndAnEntryBetweenBars) {
+  Prepare();
+  ButtonGroup group;
+  group.Init();
+  group.Add(new Button(15, 10, 80, 15, 1, ' ', false, "HISTORICAL MISSION"));
+  group.Add(new Button(15, 25, 80, 15, 2, kEsc, false, "|MISSION BUILDER|"));
+  group.Add(new Button(15, 40, 80, 15, 3, kEsc, false, "|ENCYCLOPEDIA|"));
+  group.Add(new Button(15, 70, 80, 15, 5, kEsc, false, "QUIT"));
+  OpenWindow(10, 5, 90, 85, true);
+  group.DrawAll();
+  ShowMouse();
+  Pass(group);
+  Mouse(52, 16, 0);  // the pointer over the first entry lights it
+  Pass(group);
+  ExpectGolden(std::string("menu") + Suffix(), Shot());
+  HideMouse();
+  CloseWindow();
+  group.Done(false);
 }
 
-TEST_F(LooksTest, AMessageBox) {
-  for (bool picture : {false, true}) {
-    SCOPED_TRACE(picture);
-    Prepare(picture);
-    ShowMouse();
-    pc::Frame frame{};
-    host = ScriptHost();
-    host.Then(MouseStep(120, 130, 0))
-        .Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); })
-        .Then(TapStep("enter"));
-    // Over the picture, a part between bars shows the accent colour.
-    const char* text = picture ? "JAPAN CAMPAIGN |NOT AVAILABLE|" : "Mouse not installed";
-    ASSERT_EQ(Ends([&] { MessageBox(text, true); }), -1);
-    ExpectGolden(std::string("message_box") + Suffix(picture), frame);
-    Mouse(5, 5, 0);
-  }
+TEST_P(LooksTest, AMessageBox) {
+  Prepare();
+  ShowMouse();
+  pc::Frame frame{};
+  host = ScriptHost();
+  host.Then(MouseStep(120, 130, 0))
+      .Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); })
+      .Then(TapStep("enter"));
+  // Over the picture, a part between bars shows the accent colour.
+  const char* text = OverPicture() ? "JAPAN CAMPAIGN |NOT AVAILABLE|" : "Mouse not installed";
+  ASSERT_EQ(Ends([&] { MessageBox(text, true); }), -1);
+  ExpectGolden(std::string("message_box") + Suffix(), frame);
 }
 
-TEST_F(LooksTest, AConfirmBoxWithThePointerOverYes) {
-  for (bool picture : {false, true}) {
-    SCOPED_TRACE(picture);
-    Prepare(picture);
-    ShowMouse();
-    pc::Frame frame{};
-    host = ScriptHost();
-    host.Then(MouseStep(152, 109, 0))
-        .Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); })
-        .Then(TapStep("n"));
-    bool answer = true;
-    ASSERT_EQ(Ends([&] { answer = ConfirmBox("Exit VORTELLAN?"); }), -1);
-    EXPECT_FALSE(answer);
-    ExpectGolden(std::string("confirm_box") + Suffix(picture), frame);
-    Mouse(5, 5, 0);
-  }
+TEST_P(LooksTest, AConfirmBoxWithThePointerOverYes) {
+  Prepare();
+  ShowMouse();
+  pc::Frame frame{};
+  host = ScriptHost();
+  host.Then(MouseStep(152, 109, 0))
+      .Then([&](pc::Machine& m) { pc::ComposeFrame(m, frame); })
+      .Then(TapStep("n"));
+  bool answer = true;
+  ASSERT_EQ(Ends([&] { answer = ConfirmBox("Exit VORTELLAN?"); }), -1);
+  EXPECT_FALSE(answer);
+  ExpectGolden(std::string("confirm_box") + Suffix(), frame);
 }
+
+INSTANTIATE_TEST_SUITE_P(Palettes, LooksTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OverAPicture" : "OverTheDefaultPalette";
+                         });
 
 }  // namespace
