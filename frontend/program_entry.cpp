@@ -18,9 +18,14 @@
 
 namespace {
 
-// The host stops the player's game with a Ctrl-Break (the window closed, a stop signal): that is
-// the player's quit, from wherever the program is.
-void QuitOnCtrlBreak() { HandOffQuit(); }
+// The host stops the player's game with a Ctrl-Break (the window closed, a stop signal, the end
+// of a script): that is the player's quit, from wherever the program is. The quit form has been
+// in place since the start, so it is written again only if the file no longer holds it.
+void QuitOnCtrlBreak() {
+  EndGraphics();
+  PlaceQuitForm();
+  pc::Halt(0);
+}
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window host's ways out from anywhere in the walk: the window closed in every menu and in
 # every kind of dialog, and SIGTERM, SIGINT or SIGHUP while a screen or a dialog is open. Each
-# must end the program as the quit hand-off does (the exit chain runs, the quit form replaces an earlier mission.bat,
-# the window goes away), with status 0 for the window, 143 for SIGTERM, 130 for SIGINT and 129
-# for SIGHUP (the terminal closed).
+# must end the program as the quit hand-off does (the exit chain runs, the quit form replaces an
+# earlier mission.bat, the window goes away), with status 0 for the window, 143 for SIGTERM, 130
+# for SIGINT and 129 for SIGHUP (the terminal closed). Then two quick Ctrl-C, and the X server
+# killed.
 #   bash tests/window_host_quit_test.sh BUILD_DIR SOURCE_DIR
 # Exit 77 (skipped) only when no X server can be started here.
 set -u
@@ -91,5 +92,33 @@ for case in exit_question:TERM:143 encyclopedia_notice:TERM:143 japan_refusal:IN
   finish
   ends_as_quit "$place" "SIG$signal" "$expected"
 done
+
+# Two Ctrl-C close together: the first asks for the quit, a second before the program has ended
+# kills it outright. Either way the shell sees 130, and mission.bat holds the quit form, put in
+# place at the start and only ever replaced whole.
+for gap in 0 0.002 0.01 0.03; do
+  start "double_INT_$gap" || continue
+  go mission_list
+  kill -INT "$game_pid"
+  sleep "$gap"
+  kill -INT "$game_pid" 2>/dev/null
+  finish
+  check "two Ctrl-C $gap s apart end with 130 (got $status)" test "$status" -eq 130
+  check "two Ctrl-C $gap s apart leave the quit form" quit_form
+done
+
+# The X server killed under the program (last: every other case needs it): its own status and
+# line, and the quit form in place.
+if start "display_lost"; then
+  go briefing_page
+  kill -KILL "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+  finish
+  check "a lost display ends with 69 (got $status)" test "$status" -eq 69
+  check "a lost display says so ($(head -c 200 "$game.stderr"))" \
+    grep -qx "vortellan: the connection to the display was lost" "$game.stderr"
+  check "a lost display leaves the quit form" quit_form
+fi
 
 summary

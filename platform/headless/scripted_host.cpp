@@ -29,7 +29,7 @@ void ScriptedHost::Poll(pc::Machine& machine) {
   if (machine.polls - scriptOverPoll_ >= kPollsAfterScript) {
     diagnostics_ << "vortellan-headless: the script has ended and the program was still running after "
                  << kPollsAfterScript << " more polls; stopped it\n";
-    Stop(kExitScriptEnded);
+    Stop(machine, kExitScriptEnded);
   }
 }
 
@@ -59,16 +59,16 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
       if (!pc::WritePng(file.string(), *frame, true, &error)) {
         diagnostics_ << "vortellan-headless: line " << step.Line << ": " << error
                      << "; stopped the program\n";
-        Stop(kExitShotFailed);
+        Stop(machine, kExitShotFailed);
       }
       break;
     }
   }
 }
 
-void ScriptedHost::Stop(int status) {
+void ScriptedHost::Stop(pc::Machine& machine, int status) {
   stopStatus_ = status;
-  pc::Halt(status);
+  pc::RaiseBreak(machine);
 }
 
 pc::MachineOptions OptionsFor(const Script& script, const std::filesystem::path& directory) {

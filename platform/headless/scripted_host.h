@@ -31,9 +31,10 @@ class ScriptedHost : public pc::Host {
   ScriptedHost(const Script& script, std::ostream& diagnostics, std::filesystem::path directory = ".")
       : script_(script), diagnostics_(diagnostics), directory_(std::move(directory)) {}
 
-  // One poll of the program: the next step takes effect when its time has come. Stopping the
-  // program ends it the way Ctrl-Break would: pc::Halt runs the exit chain (windows closed,
-  // the keyboard handler removed) and unwinds to pc::Run.
+  // One poll of the program: the next step takes effect when its time has come. The host stops
+  // the program as the window host does, with a Ctrl-Break: the program's handler quits (its
+  // exit chain closes the windows and removes the keyboard handler) and the run unwinds to
+  // pc::Run; the exit status is then the host's own.
   void Poll(pc::Machine& machine) override;
 
   // The status the host stopped the program with, or 0 when the program ended by itself.
@@ -42,7 +43,7 @@ class ScriptedHost : public pc::Host {
 
  private:
   void Perform(pc::Machine& machine, const Step& step);
-  [[noreturn]] void Stop(int status);
+  [[noreturn]] void Stop(pc::Machine& machine, int status);
 
   const Script& script_;
   std::ostream& diagnostics_;
