@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window host's peak resident memory, on an X server of its own (Xvfb), with the renderer
-# SDL chose there: the program is started in a copy of the demo game directory, left at its
+# the host chose there: the program is started in a copy of the demo game directory, left at its
 # main menu for a second, and quit with Esc and Y typed into its window (if the keys do not
 # arrive, SIGTERM ends it as a quit). Writes OUT.json for bench/report.py.
 # Usage: bench/window_memory.sh BUILD_DIR OUT.json
@@ -50,7 +50,8 @@ fi
 
 mkdir "$work/game"
 cp -r "$root/data/." "$work/game/"
-(cd "$work/game" && exec "$build/bench/run_measured" "$work/host.json" "$work/host.pid" "$build/vortellan") &
+(cd "$work/game" && VORTELLAN_SHOW_RENDERER=1 exec "$build/bench/run_measured" "$work/host.json" "$work/host.pid" \
+  "$build/vortellan" 2>"$work/host.stderr") &
 runner=$!
 
 how="SIGTERM"
@@ -77,6 +78,9 @@ wait "$runner"
 # Esc and Y arrived only if the quit form was written before any signal.
 if [ "$how" = "Esc, Y" ] && ! grep -q '^exit' "$work/game/mission.bat" 2>/dev/null; then how="unknown"; fi
 
+# The renderer the host itself chose, where it said (SDL's own pick, above, can differ from it).
+chosen="$(sed -n 's/^vortellan: renderer: \([a-z0-9_]*\).*/\1/p' "$work/host.stderr" | head -n 1)"
+[ -n "$chosen" ] && renderer="$chosen"
 python3 - "$work/host.json" "$out" "$renderer" "$how" <<'EOF'
 import json, sys
 measured = json.load(open(sys.argv[1]))
