@@ -110,6 +110,19 @@ TEST_F(DosFilesTest, ReportsDosErrorNumbers) {
   pc::TextFile f;
   pc::Rewrite(f, "adir");
   EXPECT_EQ(pc::IOResult(), 5);
+  // A file used the other way than it was opened, as the runtime answers it.
+  Put("in.txt", "x\r\n");
+  pc::Reset(f, "in.txt");
+  pc::WriteLn(f, "y");
+  EXPECT_EQ(pc::IOResult(), pc::kFileNotOpenForOutput);
+  pc::Close(f);
+  pc::Rewrite(f, "out.txt");
+  pc::DosString line;
+  pc::ReadLn(f, line);
+  EXPECT_EQ(pc::IOResult(), pc::kFileNotOpenForInput);
+  pc::Close(f);
+  EXPECT_EQ(pc::IOResult(), 0);
+  EXPECT_EQ(Get("in.txt"), "x\r\n");
 }
 
 TEST_F(DosFilesTest, APendingResultBlocksFurtherOperationsUntilTaken) {
