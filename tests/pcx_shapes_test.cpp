@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 
@@ -114,5 +116,25 @@ TEST_P(PcxShapeRunTest, AsEitherPictureTheWalkReachesItsHandOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PcxShapeRunTest, ::testing::ValuesIn(pcx_shapes::All()), TestName);
+
+}  // namespace
+
+namespace {
+
+// A picture of 2 GiB (a sparse file, no disk taken) is refused unread as either picture, and
+// the walk reaches its hand-off at once, as for any other damaged picture.
+TEST(PcxTwoGibibytes, AsEitherPictureTheWalkReachesItsHandOffAtOnce) {
+  for (const char* picture : {"main.pcx", "pearl.pcx"}) {
+    SCOPED_TRACE(picture);
+    e2e::GameDirectory game;
+    std::filesystem::resize_file(game.Path() / picture, std::uintmax_t{1} << 31);
+    const auto start = std::chrono::steady_clock::now();
+    const e2e::Result run = game.Run(e2e::kTypicalRun);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    EXPECT_EQ(game.Read("mission.bat"), e2e::FlyForm(6));
+    EXPECT_LT(seconds, 5.0);
+  }
+}
 
 }  // namespace
