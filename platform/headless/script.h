@@ -2,12 +2,17 @@
 // The scripted host's language: one step per line, read in full and checked before the program
 // starts, so a bad line stops everything before anything has run.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/pc_keys.h"
+
+namespace pc {
+class Machine;
+}
 
 namespace headless {
 
@@ -18,6 +23,7 @@ enum class StepKind {
   Press,    // a mouse button goes down
   Release,  // and comes up
   Shot,     // the visible screen is written to a PNG file
+  Call,     // a step given by a program, never read from a script: a test's own action
 };
 
 // Mouse button bits as the driver reports them.
@@ -29,6 +35,7 @@ struct Step {
   int16_t X = 0, Y = 0;  // screen pixels, for Move
   uint16_t Button = 0;   // for Press and Release
   std::string File;      // for Shot
+  std::function<void(pc::Machine&)> Action;  // for Call
   // Polls asked for by wait lines between the previous step and this one, on top of the
   // spacing every step keeps.
   uint64_t WaitPolls = 0;

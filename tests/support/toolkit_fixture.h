@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "graphics/font.h"
 #include "graphics/screen_pages.h"
 #include "input/mouse_driver.h"
+#include "platform/headless/script.h"
+#include "platform/headless/scripted_host.h"
 #include "platform/host.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/pc_keys.h"
@@ -28,36 +32,48 @@
 #include "toolkit/interface_colours.h"
 #include "toolkit/window_stack.h"
 
-// Feeds a modal loop: each step runs once the program has polled its input a few times since the
-// step before, so every step lands in a pass of its own. A loop that is still waiting long
-// after the last step ends the program with kStuck, so a test fails instead of hanging.
+// Feeds a modal loop through the scripted host: each step is a call on the machine, run once
+// the program has polled its input kPollsPerStep times since the step before (the first: since
+// this host's first poll), so every step lands in a pass of its own. A loop still waiting long
+// after the last step is stopped as the scripted host stops a script's run-out (status 124), so
+// a test fails instead of hanging.
 class ScriptHost : public pc::Host {
  public:
   using Step = std::function<void(pc::Machine&)>;
-  static constexpr int kStuck = 99;
   static constexpr uint64_t kPollsPerStep = 16;
   static constexpr uint64_t kPollsBeforeStuck = 100000;
 
+  ScriptHost() { script_.TrailingWaitPolls = kPollsBeforeStuck; }
+  ScriptHost& operator=(ScriptHost&& other) {
+    host_.reset();
+    script_ = std::move(other.script_);
+    return *this;
+  }
+
   ScriptHost& Then(Step step) {
-    steps_.push_back(std::move(step));
+    headless::Step call;
+    call.Kind = headless::StepKind::Call;
+    call.Action = std::move(step);
+    call.WaitPolls = kPollsPerStep - headless::kStepSpacingPolls;
+    script_.Steps.push_back(std::move(call));
     return *this;
   }
   void Poll(pc::Machine& machine) override {
-    ++sinceStep_;
-    if (next_ < steps_.size()) {
-      if (sinceStep_ < kPollsPerStep) return;
-      sinceStep_ = 0;
-      steps_[next_++](machine);
-    } else if (sinceStep_ > kPollsBeforeStuck) {
-      pc::Halt(kStuck);
+    if (!host_) {
+      // The scripted host counts from the machine's start; these steps from the first poll here.
+      if (!script_.Steps.empty()) script_.Steps.front().WaitPolls += machine.polls - 1;
+      host_.emplace(script_, diagnostics_);
     }
+    host_->Poll(machine);
   }
-  bool Finished() const { return next_ == steps_.size(); }
+  bool Finished() const {
+    return script_.Steps.empty() || (host_ && host_->StepsDone() == script_.Steps.size());
+  }
 
  private:
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  uint64_t sinceStep_ = 0;
+  headless::Script script_;
+  std::ostringstream diagnostics_;
+  std::optional<headless::ScriptedHost> host_;
 };
 
 class ToolkitTest : public GraphicsTest {
