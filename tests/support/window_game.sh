@@ -30,6 +30,10 @@ finish() {
     status=$?
   fi
   game_pid=
+  # An end the test may not expect is easier to read with what the program said.
+  if [ "$status" -ne 0 ] && [ -s "$game.stderr" ]; then
+    echo "note: the program ended with $status and said: $(tail -c 400 "$game.stderr" | tr '\n' ' ')"
+  fi
 }
 
 # geometry: the window's size and place into WIDTH, HEIGHT, X and Y.
