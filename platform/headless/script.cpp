@@ -47,15 +47,7 @@ Step ShotStep(std::string_view file) {
   return step;
 }
 
-// GCC 12 at -O3 reports a false overlap inside the concatenation's memcpy (GCC bug 105329).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // A decimal number from low to high; anything else (a sign, a fraction, trailing letters) is
 // refused, so a typo never turns into a surprising value.
