@@ -34,11 +34,8 @@ std::string FirstFolder(const std::string& path) { return path.substr(0, path.fi
 // A file and a header it includes, both as written from the source root.
 using Include = std::pair<std::string, std::string>;
 
-// Includes the seam allows only until their owners move them out; each goes when it is mended.
-const std::set<Include> kKnownExceptions = {
-    {"platform/pc.h", "support/counted_string.h"},
-    {"platform/dos_files.h", "support/counted_string.h"},
-};
+// Includes the seam allows while their owners move them out; empty since the last was mended.
+const std::set<Include> kKnownExceptions = {};
 
 struct SeamReport {
   std::set<std::string> foldersRead;
