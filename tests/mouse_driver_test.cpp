@@ -1,6 +1,8 @@
 // The emulated mouse driver behind interrupt 33h, and the system's MouseDriver module on it.
 #include "input/mouse_driver.h"
 
+#include <vector>
+
 #include "platform/mouse_driver_emu.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/poll_host.h"
@@ -274,24 +276,39 @@ TEST_F(MouseDriverTest, MotionReadsTheCounters) {
   EXPECT_EQ(v, 2);
 }
 
-TEST_F(MouseDriverTest, WaitMouseReleaseIgnoresTheMiddleButton) {
-  DetectMouse();
-  M().mouse.SetButtons(4);
-  WaitMouseRelease();
-  EXPECT_EQ(M().mouse.calls[3], 1u);
-}
-
-TEST_F(MouseDriverTest, WaitMouseReleaseWaitsForLeftAndRight) {
-  DetectMouse();
-  M().mouse.SetButtons(3);
-  // The reads are polls 2, 3, ... after the detection's reset at poll 1.
-  PollHost host([](pc::Machine& m) {
-    if (m.polls == 5) m.mouse.SetButtons(2);
-    if (m.polls == 10) m.mouse.SetButtons(4);
-  });
-  M().host = &host;
-  WaitMouseRelease();
-  EXPECT_EQ(M().mouse.calls[3], 9u) << "returned at the first read with neither button held";
+// WaitMouseRelease reads the buttons until neither left nor right is held; the middle button
+// never keeps it waiting. The reads are polls 2, 3, ... after the detection's reset at poll 1;
+// a change set at a poll is what that poll's read sees.
+TEST_F(MouseDriverTest, WaitMouseReleaseWaitsForLeftAndRightOnly) {
+  struct Change {
+    uint32_t Poll;
+    uint16_t Buttons;
+  };
+  struct Case {
+    const char* What;
+    uint16_t Held;
+    std::vector<Change> Changes;
+    uint32_t Reads;
+  } cases[] = {
+      {"nothing held", 0, {}, 1},
+      {"the middle button alone", 4, {}, 1},
+      {"left, let go at the third read", 1, {{4, 0}}, 3},
+      {"right, let go for the middle at the fifth read", 2, {{6, 4}}, 5},
+      {"left and right, let go one after the other", 3, {{5, 2}, {10, 4}}, 9},
+  };
+  for (const Case& c : cases) {
+    BootWith(true);
+    DetectMouse();
+    M().mouse.SetButtons(c.Held);
+    PollHost host([&c](pc::Machine& m) {
+      for (const Change& change : c.Changes)
+        if (m.polls == change.Poll) m.mouse.SetButtons(change.Buttons);
+    });
+    M().host = &host;
+    WaitMouseRelease();
+    EXPECT_EQ(M().mouse.calls[3], c.Reads) << c.What;
+    M().host = nullptr;
+  }
 }
 
 }  // namespace
