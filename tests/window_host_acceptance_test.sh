@@ -15,25 +15,17 @@ build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 keep="$build/window_host_acceptance"
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed, so no X server can be started (Debian: apt-get install xvfb)"
-  exit 77
-fi
-for tool in xdotool xwd convert compare identify python3 md5sum; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
-done
-[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
+source "$source_dir/tests/support/window_game.sh"
+window_test_needs xdotool xwd convert compare identify python3 md5sum
 for file in main.pcx pearl.pcx mission7.txt; do
   [ -f "$source_dir/data/$file" ] || { echo "FAIL: the demo game directory $source_dir/data has no $file"; exit 1; }
 done
 
-source "$source_dir/tests/support/window_game.sh"
 window_test_setup window
 echo "X server on $DISPLAY"
 mkdir -p "$keep"
 
 # ---- Helpers ------------------------------------------------------------------------------
-
 
 key() {  # xdotool key name
   xdotool key "$1"
@@ -128,7 +120,6 @@ if [ -n "$wid" ]; then
 fi
 
 # ---- The ways out the desktop adds ---------------------------------------------------------
-
 
 start close_window
 if [ -n "$wid" ]; then

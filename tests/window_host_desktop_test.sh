@@ -11,16 +11,9 @@ build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed, so no X server can be started"
-  exit 77
-fi
-for tool in xdotool xwd xprop md5sum python3 convert compare openbox; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
-done
-[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
-
 source "$source_dir/tests/support/window_game.sh"
+window_test_needs xdotool xwd xprop md5sum python3 convert compare openbox
+
 window_test_setup desktop
 conf="$XDG_CONFIG_HOME/vortellan/vortellan.conf"
 

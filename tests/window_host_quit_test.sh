@@ -13,19 +13,12 @@ build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed, so no X server can be started"
-  exit 77
-fi
-for tool in xdotool xwd md5sum python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
-done
-[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
+source "$source_dir/tests/support/window_game.sh"
+window_test_needs xdotool xwd md5sum python3
 for file in main.pcx pearl.pcx mission7.txt; do
   [ -f "$source_dir/data/$file" ] || { echo "SKIP: the demo game directory has no $file yet"; exit 77; }
 done
 
-source "$source_dir/tests/support/window_game.sh"
 window_test_setup quit
 
 stale=$'@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\n'
@@ -36,7 +29,6 @@ prepare_game() {
   printf '%s' "$stale" >"$1/mission.bat"
   export VORTELLAN_END_REPORT="$1.report"
 }
-
 
 quit_form() { [ "$(od -An -c "$game/mission.bat" 2>/dev/null)" = "$(printf '@echo off\r\nexit\r\n' | od -An -c)" ]; }
 window_gone() { [ -z "$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null)" ]; }

@@ -10,16 +10,9 @@ build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed, so no X server can be started"
-  exit 77
-fi
-for tool in xdotool xwd md5sum python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
-done
-[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
-
 source "$source_dir/tests/support/window_game.sh"
+window_test_needs xdotool xwd md5sum python3
+
 window_test_setup renderer
 export VORTELLAN_SHOW_RENDERER=1
 

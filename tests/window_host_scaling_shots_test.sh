@@ -13,16 +13,9 @@ source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 keep="$build/window_host_scaling"
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed, so no X server can be started"
-  exit 77
-fi
-for tool in xdotool xwd md5sum python3 convert compare; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
-done
-[ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
-
 source "$source_dir/tests/support/window_game.sh"
+window_test_needs xdotool xwd md5sum python3 convert compare
+
 # Room for a 1280 x 1024 window.
 xvfb_screen=1600x1200x24
 window_test_setup scaling

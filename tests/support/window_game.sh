@@ -111,6 +111,20 @@ settle() {
   done
 }
 
+# window_test_needs TOOL...: skips the test (77) where no X server can be started, fails it
+# where a tool it needs or the program is missing.
+window_test_needs() {
+  if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed, so no X server can be started (Debian: apt-get install xvfb)"
+    exit 77
+  fi
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
+  done
+  [ -x "$program" ] || { echo "FAIL: $program was not built (is libsdl2-dev installed?)"; exit 1; }
+}
+
 # window_test_setup NAME: a work directory of the test's own, removed at exit with the program
 # and the X server; a private Xvfb on which SDL draws without a GPU. Exits 77 (skip) when no X
 # server can be started here.
