@@ -5,6 +5,7 @@
 
 #if defined(VORTELLAN_X11)
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 namespace window_host {
@@ -18,13 +19,27 @@ extern "C" int DisplayLost(Display*) {
   _exit(kStatusDisplayLost);
 }
 
+XErrorHandler previousErrorHandler = nullptr;
+
+// SDL wakes its own event wait by sending an event to the window over a second connection;
+// when the window is closed at that moment, the server answers BadWindow on that connection,
+// and Xlib's default handler would end the program with status 1 over a message that was
+// never needed. Every other protocol error goes on as before.
+extern "C" int StrayWakeup(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
+
 }  // namespace
 #endif
 
 void EndAtOnceWhenTheDisplayIsLost() {
 #if defined(VORTELLAN_X11)
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && SDL_strcmp(driver, "x11") == 0) XSetIOErrorHandler(&DisplayLost);
+  if (driver && SDL_strcmp(driver, "x11") == 0) {
+    XSetIOErrorHandler(&DisplayLost);
+    previousErrorHandler = XSetErrorHandler(&StrayWakeup);
+  }
 #endif
 }
 

@@ -9,7 +9,8 @@ namespace window_host {
 // EX_UNAVAILABLE, as sysexits.h numbers it: the display the program was shown on is gone.
 constexpr int kStatusDisplayLost = 69;
 
-// Takes over Xlib's handler when the window is on an X server; does nothing otherwise.
+// Takes over Xlib's handlers when the window is on an X server (a lost server ends the program
+// at once; a wakeup sent to a window that is already gone is no error); does nothing otherwise.
 void EndAtOnceWhenTheDisplayIsLost();
 
 }  // namespace window_host

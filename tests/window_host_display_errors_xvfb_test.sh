@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# window_host_display_errors_test on a real X server (Xvfb), where SDL's X11 driver runs.
+#   bash tests/window_host_display_errors_xvfb_test.sh BUILD_DIR SOURCE_DIR
+# Exit 77 (skipped) only when no X server can be started here.
+set -u
+build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
+program="$build/window_host_display_errors_test"
+source "$source_dir/tests/support/window_game.sh"
+window_test_needs
+window_test_setup display_errors
+# The X libraries behind SDL keep memory for the life of the process.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program"
