@@ -1,14 +1,17 @@
 // The window host's answers to the X server's errors, on a real X server (run under Xvfb by
 // window_host_display_errors_xvfb_test.sh; skipped where no X display is named).
-// GoogleTest first: the X headers define names such as None and Bool as macros.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/sdl/display_lost.h"
+
+// After GoogleTest: the X headers define names such as None and Bool as macros.
+// clang-format off
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+// clang-format on
 
 namespace {
 
