@@ -38,7 +38,8 @@ void EndAtOnceWhenTheDisplayIsLost() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && SDL_strcmp(driver, "x11") == 0) {
     XSetIOErrorHandler(&DisplayLost);
-    previousErrorHandler = XSetErrorHandler(&StrayWakeup);
+    const XErrorHandler previous = XSetErrorHandler(&StrayWakeup);
+    if (previous != &StrayWakeup) previousErrorHandler = previous;
   }
 #endif
 }
