@@ -12,11 +12,7 @@ command -v convert >/dev/null || { echo "SKIP: ImageMagick is not installed"; ex
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/support/checks.sh"
 expect_line() {  # output-file prefix text
   grep -F -- "$2" "$1" | grep -qF -- "$3" || fail "no line '$2 ... $3' in:"$'\n'"$(cat "$1")"
 }

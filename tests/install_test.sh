@@ -10,10 +10,7 @@ build="$(cd "$1" && pwd)"
 source_dir="$(cd "$2" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/vortellan-install-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+source "$source_dir/tests/support/checks.sh"
 for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps cpack identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed (scripts/setup.sh lists it)"; exit 1; }
 done

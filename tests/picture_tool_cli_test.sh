@@ -13,11 +13,7 @@ checker="$build/vortellan-check"
 command -v convert >/dev/null || { echo "SKIP: ImageMagick is not installed"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/support/checks.sh"
 
 convert -size 1024x768 plasma:fractal -seed 3 -blur 0x1 "$work/photo.png" 2>/dev/null ||
   convert -size 1024x768 gradient:navy-orange "$work/photo.png"

@@ -12,7 +12,6 @@ if ! command -v Xvfb >/dev/null; then
   exit 77
 fi
 [ -x "$cases" ] || { echo "FAIL: $cases was not built (is libsdl2-dev installed?)"; exit 1; }
-fail() { echo "FAIL: $*"; }
 source "$source_dir/tests/support/window_game.sh"
 window_test_setup gamepad
 echo "X server on $DISPLAY"

@@ -1,19 +1,7 @@
 # Sourced by the window tests, after they set source_dir and program.
 #
-# fail, pass and check count the results; summary prints them and answers whether all passed.
-passes=0
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; passes=$((passes + 1)); }
-check() {  # description command...
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-summary() {
-  echo "$passes passed, $failures failed"
-  [ "$failures" -eq 0 ]
-}
+# The results are counted by fail, pass and check (tests/support/checks.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # finish: waits up to 10 s for the program to end; sets status (124 when it did not end).
 finish() {
