@@ -159,6 +159,9 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 check "openbox came up as the window manager" test $wm_up = 1
+# openbox names itself on the root window early in its start, before it takes new windows in;
+# a window mapped in that moment may never be shown, which says nothing of the program.
+sleep 1
 start managed
 managed=0
 for _ in $(seq 100); do
