@@ -20,6 +20,7 @@ class DisplayErrorsTest : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display named";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    window_host::ForgiveStrayWakeups();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("errors", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -28,7 +29,6 @@ class DisplayErrorsTest : public ::testing::Test {
     ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info));
     display_ = info.info.x11.display;
     xwindow_ = info.info.x11.window;
-    window_host::EndAtOnceWhenTheDisplayIsLost();
   }
   void TearDown() override {
     if (window_) SDL_DestroyWindow(window_);
@@ -58,6 +58,25 @@ TEST_F(DisplayErrorsTest, AWakeupSentToAClosedWindowDoesNotEndTheProgram) {
   CloseWindow();
   SendWakeup();
   SUCCEED() << "still running after the server's BadWindow";
+}
+
+// The answer to a wakeup on SDL's second connection is read only when SDL closes it.
+TEST_F(DisplayErrorsTest, AnAnswerReadWhenSdlClosesItsConnectionsDoesNotEndTheProgram) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info));
+  Display* second = XOpenDisplay(nullptr);
+  ASSERT_NE(second, nullptr);
+  CloseWindow();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = xwindow_;
+  event.xclient.format = 32;
+  XSendEvent(second, xwindow_, False, NoEventMask, &event);
+  XFlush(second);
+  SDL_Quit();
+  XCloseDisplay(second);
+  SUCCEED() << "still running after SDL ended";
 }
 
 TEST_F(DisplayErrorsTest, AnyOtherErrorStillEndsItAsXlibDoes) {

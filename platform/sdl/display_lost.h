@@ -9,8 +9,11 @@ namespace window_host {
 // EX_UNAVAILABLE, as sysexits.h numbers it: the display the program was shown on is gone.
 constexpr int kStatusDisplayLost = 69;
 
-// Takes over Xlib's handlers when the window is on an X server (a lost server ends the program
-// at once; a wakeup sent to a window that is already gone is no error); does nothing otherwise.
+// Takes over Xlib's handler of a lost server when the window is on an X server (the program
+// ends at once); does nothing otherwise.
 void EndAtOnceWhenTheDisplayIsLost();
+
+// Makes a wakeup sent to a window that is already gone no error; called before SDL starts.
+void ForgiveStrayWakeups();
 
 }  // namespace window_host

@@ -10,15 +10,14 @@
 #include "platform/end_report.h"
 #include "platform/game_directory.h"
 #include "platform/machine.h"
+#include "platform/sanitizers.h"
 #include "platform/sdl/display_lost.h"
-#include "platform/user_dirs.h"
 #include "platform/sdl/display_open.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 #include "platform/sdl/window_options.h"
-
-#include "platform/sanitizers.h"
+#include "platform/user_dirs.h"
 
 #if defined(VORTELLAN_ASAN)
 // In sanitizer builds: the desktop's libraries behind SDL (the GL driver, D-Bus) keep memory for
@@ -33,7 +32,8 @@ int main(int argc, char** argv) {
   window_host::InstallStopSignals();
   // Every mistake on the command line is reported before a window opens.
   window_host::WindowOptions options;
-  if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr)) return *status;
+  if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr))
+    return *status;
   const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
   const window_host::Settings settings = window_host::ReadSettings(settingsPath, std::cerr);
   const window_host::WindowStart start = window_host::StartFrom(options, settings);
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
 
   // The host answers SIGINT and SIGTERM itself, with the exit status of each.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  window_host::ForgiveStrayWakeups();
   std::string error;
   if (!window_host::OpenDisplay(error)) {
     std::cerr << "vortellan: cannot open a display: " << error << "\n";
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
       // A settings file that cannot be kept costs the next start its window, nothing more.
       if (!settingsPath.empty() &&
           !window_host::WriteSettings(settingsPath, window_host::KeepPlace(settings, host.Place()), error))
-        std::cerr << "vortellan: cannot keep the settings in " << settingsPath.string() << ": " << error << "\n";
+        std::cerr << "vortellan: cannot keep the settings in " << settingsPath.string() << ": " << error
+                  << "\n";
     }
   }
   SDL_Quit();
