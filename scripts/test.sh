@@ -9,13 +9,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_TEST_PACKAGES[@]}" "${VORTELLAN_WEB_PACKAGES[@]}"
 jobs="${VORTELLAN_JOBS:-$(nproc)}"
 status=0
+failures=()  # "suite: test" for every test that failed, repeated at the very end
+failed_dirs=()
 run_suite() {  # name build-dir cmake-options...
   local name="$1" dir="$2"; shift 2
   echo "== $name build"
   vortellan_configure "$dir" -DVORTELLAN_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   echo "== $name tests"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs") || status=1
+  if ! (cd "$dir" && ctest --output-on-failure -j "$jobs"); then
+    status=1
+    failed_dirs+=("$dir")
+    local log="$dir/Testing/Temporary/LastTestsFailed.log" line
+    if [ -s "$log" ]; then
+      while IFS= read -r line; do failures+=("$name: $line"); done < "$log"
+    else
+      failures+=("$name: ctest failed without a list of tests")
+    fi
+  fi
 }
 run_suite normal "$VORTELLAN_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${VORTELLAN_SKIP_SANITIZE:-0}" != 1 ]; then
@@ -31,6 +42,18 @@ if [ "${VORTELLAN_SKIP_WEB:-0}" != 1 ]; then
   vortellan_build_web -DVORTELLAN_WERROR=ON
   echo "== web tests"
   python3 "$VORTELLAN_ROOT/tests/web_page_test.py" "$VORTELLAN_ROOT/build-web/site" \
-    "$VORTELLAN_ROOT/build/vortellan-headless" "$VORTELLAN_ROOT" "$VORTELLAN_ROOT/build-web/web_page_test" || status=1
+    "$VORTELLAN_ROOT/build/vortellan-headless" "$VORTELLAN_ROOT" "$VORTELLAN_ROOT/build-web/web_page_test" ||
+    { status=1; failures+=("web: tests/web_page_test.py"); }
+fi
+# A long log is often read from its end: name what failed there.
+# The failed tests once more, their output last: whether they fail again, and why. The status
+# stays failed either way.
+if [ $status != 0 ]; then
+  for dir in "${failed_dirs[@]}"; do
+    echo "== rerun of the failed tests in $dir"
+    (cd "$dir" && ctest --rerun-failed --output-on-failure 2>&1 | tail -n 80) || true
+  done
+  echo "== FAILED"
+  printf '%s\n' "${failures[@]}"
 fi
 exit $status
