@@ -43,6 +43,7 @@ constexpr uint8_t kSinglesWindow[64] = {
 struct Avx2Lanes {
   static constexpr unsigned kWidth = 32;
   static constexpr bool kDropsCounts = true;
+  static constexpr bool kPairs = true;
   static constexpr bool kBlends = true;
 
   static uint64_t Mask(__m256i a, __m256i b) {

@@ -39,22 +39,29 @@ struct PcxBlockDecoder {
       DecodePcxReference(in, 1, page, state);
       at = 1;
     }
-    const size_t fastEnd = FastEnd(in, count);
+    const size_t fastEnd = FastEnd(in, count, kLowBytesAfter);
+    const size_t pairsEnd = Lanes::kPairs ? FastEnd(in, count, kPairStores * kWidth) : 0;
     size_t out = state.Position;
-    while (at + kBlock <= fastEnd && DecodeBlock(in, at, page, out)) {
+    while (at + kBlock <= fastEnd && DecodeBlock(in, at, page, out, at + kBlock <= pairsEnd)) {
     }
     state.Position = static_cast<uint16_t>(out);
     // The rest of the chunk and the end of the page, byte by byte.
     DecodePcxReference(in + at, count - at, page, state);
   }
 
-  // Where the fast loop must stop: kLowBytesAfter bytes below C0h are still to come there, and
-  // every load of a block (at most 64 + kWidth bytes from its start) stays inside the chunk.
-  static size_t FastEnd(const uint8_t* in, size_t count) {
+  // A block of nothing but counts, each followed by its value (the long runs of a flat
+  // picture), is stored without a branch: kPairStores stores of each value, more than any run
+  // needs, each run's stores overwritten by the next run's from where it ends. They reach up to
+  // 63 bytes ahead, so the low bytes that must still follow are as many.
+  static constexpr unsigned kPairStores = 64 / kWidth;
+
+  // Where a fast loop must stop: `after` bytes below C0h are still to come there, and every
+  // load of a block (at most 64 + kWidth bytes from its start) stays inside the chunk.
+  static size_t FastEnd(const uint8_t* in, size_t count, unsigned after) {
     unsigned low = 0;
     for (size_t i = count; i > 0; --i) {
       low += in[i - 1] < kPcxCountBits;
-      if (low == kLowBytesAfter) return i - 1;
+      if (low == after) return i - 1;
     }
     return 0;
   }
@@ -74,11 +81,23 @@ struct PcxBlockDecoder {
 
   // Decodes in[at, at + 64) or a little less, so that the next block begins on a new code.
   // Answers false, with at and out on a code boundary, where a store could reach past the page.
-  static bool DecodeBlock(const uint8_t* in, size_t& at, uint8_t* page, size_t& out) {
+  static bool DecodeBlock(const uint8_t* in, size_t& at, uint8_t* page, size_t& out, bool pairsMayRunAhead) {
     const uint8_t* block = in + at;
     uint64_t high, c0, c1;
     Lanes::Classify(block, high, c0, c1);
     uint64_t counts = CountBytes(high);
+    if constexpr (Lanes::kPairs) {
+      constexpr uint64_t kEvenBytes = 0x5555555555555555ull;
+      if (counts == kEvenBytes && (c0 & kEvenBytes) == 0 && pairsMayRunAhead && out + kMostPerBlock + 64 <= kPageBytes) {
+        for (unsigned k = 0; k < kBlock; k += 2) {
+          const uint8_t value = block[k + 1];
+          for (unsigned s = 0; s < kPairStores; ++s) Lanes::Fill(page + out + s * kWidth, value);
+          out += block[k] - kPcxCountBits;
+        }
+        at += kBlock;
+        return true;
+      }
+    }
     size_t literalEnd = kBlock;  // the block's last single pixel lies before this
     size_t used = kBlock;
     if (const uint64_t empty = counts & c0) {
@@ -131,12 +150,9 @@ struct PcxBlockDecoder {
         return false;
       }
       if constexpr (Lanes::kBlends) {
-        // The singles and the start of the run in one store, which for most codes is all.
-        if (singles < kWidth) {
-          const uint8_t value = block[c + 1];
-          Lanes::SinglesThenRun(page + out, block + from, singles, value);
-          if (singles + run > kWidth) [[unlikely]]
-            for (size_t k = kWidth; k < singles + run; k += kWidth) Lanes::Fill(page + out + k, value);
+        // The singles and the run in one store, which for most codes is all.
+        if (singles + run <= kWidth) [[likely]] {
+          Lanes::SinglesThenRun(page + out, block + from, singles, block[c + 1]);
           out += singles + run;
           from = c + 2;
           continue;

@@ -1,13 +1,30 @@
 #include "graphics/pcx_decode.h"
 
+#include <cstring>
+
 #include "graphics/pcx_format.h"
 #include "graphics/screen_pages.h"
-#include "platform/pc.h"
+
+namespace {
+
+// Exactly n bytes of value, nothing past them: overlapping word stores, as a run is at most 63
+// bytes (a string fill instruction takes longer to start than such a run takes to store).
+void FillRun(uint8_t* out, unsigned n, uint8_t value) {
+  if (n < 8) {
+    for (unsigned i = 0; i < n; ++i) out[i] = value;
+    return;
+  }
+  const uint64_t word = 0x0101010101010101ull * value;
+  for (unsigned i = 0; i + 8 < n; i += 8) std::memcpy(out + i, &word, 8);
+  std::memcpy(out + n - 8, &word, 8);
+}
+
+}  // namespace
 
 // A count byte sets the run, the next byte is its value, any other byte is one pixel; near the
 // end of the page each code is cut to what is left. A count byte writes nothing at all, so a
 // chunk that ends on one leaves the page exactly as far as it was decoded. The fast paths
-// finish each chunk through it too, so it is a run's one block fill, not a byte loop.
+// finish each chunk through it too, so a run is a few word stores, not a byte loop.
 void DecodePcxReference(const uint8_t* in, size_t count, uint8_t* page, PcxDecodeState& state) {
   unsigned position = state.Position;
   unsigned run = state.Run;
@@ -17,7 +34,7 @@ void DecodePcxReference(const uint8_t* in, size_t count, uint8_t* page, PcxDecod
     const unsigned room = kPageBytes - position;
     if (run > 0) {
       const unsigned n = run < room ? run : room;
-      pc::FillChar(page + position, n, b);
+      FillRun(page + position, n, b);
       position += n;
       dropped += run - n;
       run = 0;

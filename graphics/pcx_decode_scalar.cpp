@@ -11,6 +11,7 @@ namespace {
 struct WordLanes {
   static constexpr unsigned kWidth = 8;
   static constexpr bool kDropsCounts = false;
+  static constexpr bool kPairs = false;
   static constexpr bool kBlends = false;
   static constexpr uint64_t kOnes = 0x0101010101010101ull;
   static constexpr uint64_t kTops = 0x8080808080808080ull;

@@ -14,6 +14,7 @@ constexpr uint8_t kSinglesWindow[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
 struct Sse2Lanes {
   static constexpr unsigned kWidth = 16;
   static constexpr bool kDropsCounts = false;
+  static constexpr bool kPairs = true;
   static constexpr bool kBlends = true;
 
   static uint64_t Mask(__m128i a, __m128i b, __m128i c, __m128i d) {

@@ -37,25 +37,26 @@ bool PlainName(std::string_view name) {
   return true;
 }
 
-// The entry a DOS name stands for, whatever order the host lists the directory in; exists and
-// st describe it (not followed, if a link). lowerAbsent: the lower-case name is known to be
-// missing, so only the directory is read.
+// The entry a DOS name stands for in the directory held open as dir, whatever order the host
+// lists the directory in; exists and st describe it (not followed, if a link). lowerAbsent: the
+// lower-case name is known to be missing, so only the directory is read.
 struct Entry {
-  std::filesystem::path path;
+  std::string name;
   bool exists = false;
   struct stat st {};
 };
 
-Entry Choose(const std::filesystem::path& directory, std::string_view name, bool lowerAbsent = false) {
+Entry Choose(int dir, std::string_view name, bool lowerAbsent = false) {
   const std::string lower = LowerCase(name);
   Entry e;
-  if (!lowerAbsent && ::lstat((directory / lower).c_str(), &e.st) == 0) {
-    e.path = directory / lower;
+  if (!lowerAbsent && ::fstatat(dir, lower.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0) {
+    e.name = lower;
     e.exists = true;
     return e;
   }
   std::string best;
-  if (DIR* d = ::opendir(directory.c_str())) {
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr) {
     while (const dirent* entry = ::readdir(d)) {
       const std::string_view candidate = entry->d_name;
       if (candidate == lower) {
@@ -65,9 +66,11 @@ Entry Choose(const std::filesystem::path& directory, std::string_view name, bool
       if (SameDosName(candidate, name) && (best.empty() || candidate < best)) best = candidate;
     }
     ::closedir(d);
+  } else if (listing >= 0) {
+    ::close(listing);
   }
-  e.path = directory / (best.empty() ? std::string(name) : best);
-  e.exists = !best.empty() && ::lstat(e.path.c_str(), &e.st) == 0;
+  e.name = best.empty() ? std::string(name) : best;
+  e.exists = !best.empty() && ::fstatat(dir, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0;
   return e;
 }
 
@@ -81,6 +84,7 @@ bool SameDosName(std::string_view a, std::string_view b) {
 }
 
 DosFiles::DosFiles(std::filesystem::path directory) : directory_(std::move(directory)), open_(kMaxHandles) {
+  DirectoryFd();
   if (const char* delay = std::getenv("VORTELLAN_TEST_WRITE_STEP_DELAY_US"))
     stepDelayMicros_ = static_cast<unsigned>(std::strtoul(delay, nullptr, 10));
   flush_ = std::getenv("VORTELLAN_TEST_NO_FLUSH") == nullptr;
@@ -95,9 +99,22 @@ DosFiles::~DosFiles() {
       ::close(f.fd);
   }
   if (directoryFd_ >= 0) ::close(directoryFd_);
+  if (syncFd_ >= 0) ::close(syncFd_);
 }
 
-std::filesystem::path DosFiles::Resolve(std::string_view name) const { return Choose(directory_, name).path; }
+// Held open as a process holds its current directory: every name is looked up from it, in one
+// step of the host's path walk, and the reads and writes of a run all go to that one directory.
+// Opened again at the next operation while it cannot be (it may be made later); until then
+// each operation fails as an open in it would.
+int DosFiles::DirectoryFd() {
+  if (directoryFd_ < 0) directoryFd_ = ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return directoryFd_;
+}
+
+std::filesystem::path DosFiles::Resolve(std::string_view name) {
+  const int dir = DirectoryFd();
+  return directory_ / (dir >= 0 ? Choose(dir, name).name : std::string(name));
+}
 
 DosFiles::Open* DosFiles::Find(int handle) {
   if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return nullptr;
@@ -144,14 +161,16 @@ int DosFiles::OpenRead(std::string_view name, int& handle) {
   if (slot < 0) return kTooManyOpenFiles;
   // Non-blocking, so that a FIFO opens at once and can be refused.
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  const int dir = DirectoryFd();
+  if (dir < 0) return FromErrno(errno, false);
   const std::string lower = LowerCase(name);
-  int fd = ::open((directory_ / lower).c_str(), kFlags);
+  int fd = ::openat(dir, lower.c_str(), kFlags);
   // The open's own error, before the search of the directory can change errno.
   int error = errno;
   if (fd < 0 && error == ENOENT) {
-    const Entry chosen = Choose(directory_, name, true);
+    const Entry chosen = Choose(dir, name, true);
     if (chosen.exists) {
-      fd = ::open(chosen.path.c_str(), kFlags);
+      fd = ::openat(dir, chosen.name.c_str(), kFlags);
       error = errno;
     }
   }
@@ -172,21 +191,23 @@ int DosFiles::Create(std::string_view name, int& handle) {
   if (!PlainName(name)) return kPathNotFound;
   const int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
-  const Entry chosen = Choose(directory_, name);
-  const std::filesystem::path& target = chosen.path;
+  const int dir = DirectoryFd();
+  if (dir < 0) return FromErrno(errno, true);
+  const Entry chosen = Choose(dir, name);
+  const std::string& target = chosen.name;
   const struct stat& st = chosen.st;
   const bool exists = chosen.exists;
   // What DOS would refuse to truncate: a directory, a file marked read-only.
   if (exists && S_ISDIR(st.st_mode)) return kAccessDenied;
-  if (exists && S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0) return kAccessDenied;
+  if (exists && S_ISREG(st.st_mode) && ::faccessat(dir, target.c_str(), W_OK, 0) != 0) return kAccessDenied;
 
   // A name no DOS program can spell, so it never stands for one of the program's files.
-  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
-  std::filesystem::path temporary;
+  const std::string stem = "." + target + "." + std::to_string(::getpid()) + ".";
+  std::string temporary;
   int fd = -1;
   do {
-    temporary = directory_ / (stem + std::to_string(++created_));
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    temporary = stem + std::to_string(++created_);
+    fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EEXIST);
   if (fd < 0) return FromErrno(errno, true);
   // The new file keeps the permissions the old one had.
@@ -371,22 +392,24 @@ int DosFiles::Commit(Open& f) {
   if (::close(f.fd) != 0 && result == 0) result = kDiskWriteError;
   f.fd = -1;
   StepDelay();
-  if (result == 0 && ::rename(f.temporary.c_str(), f.target.c_str()) != 0) result = FromErrno(errno, true);
+  const int dir = directoryFd_;  // open since Create
+  if (result == 0 && ::renameat(dir, f.temporary.c_str(), dir, f.target.c_str()) != 0) result = FromErrno(errno, true);
   if (result != 0) {
-    ::unlink(f.temporary.c_str());
+    ::unlinkat(dir, f.temporary.c_str(), 0);
     return result;
   }
   StepDelay();
   if (!flush_) return 0;
-  if (directoryFd_ < 0) directoryFd_ = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A descriptor that only names the directory cannot flush it: this one reads it.
+  if (syncFd_ < 0) syncFd_ = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A file system that cannot flush a directory (EINVAL) keeps its names by other means.
-  if (directoryFd_ < 0 || (::fsync(directoryFd_) != 0 && errno != EINVAL)) return kDiskWriteError;
+  if (syncFd_ < 0 || (::fsync(syncFd_) != 0 && errno != EINVAL)) return kDiskWriteError;
   return 0;
 }
 
 void DosFiles::Discard(Open& f) {
   ::close(f.fd);
-  ::unlink(f.temporary.c_str());
+  ::unlinkat(directoryFd_, f.temporary.c_str(), 0);
   f = Open{};
 }
 

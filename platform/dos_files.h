@@ -50,7 +50,7 @@ class DosFiles {
   const std::filesystem::path& Directory() const { return directory_; }
   // The host path a DOS name stands for. Of several entries that differ only in letter case,
   // the one named exactly in lower case, else the first in byte order; with none, the name.
-  std::filesystem::path Resolve(std::string_view name) const;
+  std::filesystem::path Resolve(std::string_view name);
   int OpenCount() const;
 
   static constexpr int kMaxHandles = 15;  // FILES=20 less the five standard handles
@@ -66,11 +66,13 @@ class DosFiles {
     };
     std::unique_ptr<uint8_t[], FreeAhead> ahead;
     size_t aheadSize = 0, aheadPos = 0, aheadEnd = 0;
-    // A created file: where it is written, the name it takes at Close, and the first failure.
-    std::filesystem::path temporary, target;
+    // A created file: the name it is written under, the name it takes at Close (both in the
+    // directory), and the first failure.
+    std::string temporary, target;
     std::string pending;
     int failed = 0;
   };
+  int DirectoryFd();
   Open* Find(int handle);
   int FreeSlot() const;
   int FillAhead(Open& f, size_t bytes);
@@ -81,7 +83,8 @@ class DosFiles {
   static int FromErrno(int error, bool writing);
   std::filesystem::path directory_;
   std::vector<Open> open_;
-  int directoryFd_ = -1;
+  int directoryFd_ = -1;  // the directory, held open (O_PATH)
+  int syncFd_ = -1;       // the directory opened for reading, to flush it
   uint32_t created_ = 0;
   // Tests widen the window between the steps of writing a file, to end the process inside it,
   // and may leave out the flushes to the disk, which only a power cut would miss.

@@ -25,8 +25,8 @@ fi
 failures=0
 # The calls on the descriptor a file was opened on, from its open to its close.
 calls() {
-  awk -v name="\"./$1\"" '
-    index($0, name) && /^openat/ && !/= -1/ { fd = $NF; n = 1; next }
+  awk -v name="\"$1\"" -v here="\"./$1\"" '
+    (index($0, name) || index($0, here)) && /^openat/ && !/= -1/ { fd = $NF; n = 1; next }
     fd != "" && $0 ~ "^[a-z0-9_]+\\(" fd "[,)]" { n++; if ($0 ~ /^close/) { print n; exit } }
   ' ../trace.txt
 }
@@ -46,7 +46,7 @@ check mission7.txt 4
 # The hand-off: the new file made, one write, its flush, closed, renamed; the directory flushed.
 writes=$(grep -c '^write([0-9]*, "@echo off' ../trace.txt)
 [ "$writes" = 2 ] || { echo "FAIL: $writes writes of the two forms, want one each"; failures=$((failures + 1)); }
-renames=$(grep -c '^rename(' ../trace.txt)
+renames=$(grep -c -E '^rename(at2?)?\(' ../trace.txt)
 [ "$renames" = 2 ] || { echo "FAIL: $renames renames, want one for each form"; failures=$((failures + 1)); }
 [ "$(cat mission.bat)" = "$(printf '@echo off\r\nfly -wworld6.fst\r\nwar.bat\r')" ] || {
   echo "FAIL: the traced run did not fly"

@@ -222,6 +222,41 @@ TEST_P(PcxDecodeTest, FuzzedStreamsDecodeAsTheReferenceDecodesThem) {
   }
 }
 
+// Long stretches of nothing but counts and their values, as flat pictures are, which the vector
+// paths store without a branch and furthest ahead: runs of one and of 63, values at or above
+// C0h, now and then a single pixel, alone or after a count of nothing; anywhere in
+// the page and cut anywhere.
+TEST_P(PcxDecodeTest, StretchesOfRunsDecodeAsTheReferenceDecodesThem) {
+  ASSERT_TRUE(fenced_.Ok());
+  std::mt19937 random(1942);
+  for (int n = 0; n < 5000; ++n) {
+    Stream s;
+    const size_t pairs = random() % 1500;
+    const unsigned breaks = random() % 3 == 0 ? 0 : 1 + random() % 40;  // one in this many breaks
+    for (size_t i = 0; i < pairs; ++i) {
+      const unsigned r = random();
+      if (breaks > 0 && r % (breaks * 8) == 0) {
+        if (r % 2) s.Data.push_back(0xC0);  // a count of nothing, here followed by a single
+        s.Data.push_back(static_cast<uint8_t>((r >> 8) % 0xC0));
+        continue;
+      }
+      const unsigned kind = (r >> 4) % 4;
+      const unsigned run = kind == 0 ? 1 : kind == 1 ? 63 : 1 + (r >> 8) % 63;
+      s.Data.push_back(static_cast<uint8_t>(0xC0 + run));
+      s.Data.push_back(static_cast<uint8_t>(r >> 16));
+    }
+    const size_t length = s.Data.size();
+    const unsigned where = random() % 3;
+    s.Start.Position = static_cast<uint16_t>(where == 0 ? kPageBytes - random() % 4000 : random() % kPageBytes);
+    const size_t chunks = random() % 4;
+    for (size_t i = 0; i < chunks && length > 0; ++i) s.Cuts.push_back(random() % length);
+    std::sort(s.Cuts.begin(), s.Cuts.end());
+    s.Cuts.push_back(length);
+    const std::string fault = Compare(GetParam(), s, fenced_, static_cast<unsigned>(n));
+    ASSERT_EQ(fault, "") << "stream " << n << " of " << length << " bytes, from " << s.Start.Position;
+  }
+}
+
 // Hand-made streams where the fast loop's shortcuts end: a count as the last byte of a block or
 // of the chunk, runs of nothing, the page filling up mid-block.
 TEST_P(PcxDecodeTest, EdgeStreamsDecodeAsTheReferenceDecodesThem) {
@@ -233,6 +268,16 @@ TEST_P(PcxDecodeTest, EdgeStreamsDecodeAsTheReferenceDecodesThem) {
     for (const auto& [at, value] : bytes) b[at] = value;
     return b;
   };
+  // 32 runs of one: a block that the vector paths store 64 bytes a run, reaching 63 bytes ahead.
+  Bytes ones;
+  for (int i = 0; i < 32; ++i) ones.insert(ones.end(), {0xC1, static_cast<uint8_t>(0x2A + i)});
+  auto then = [](Bytes b, const Bytes& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return b;
+  };
+  Bytes hidden = then(ones, ones);
+  hidden[20] = 0xC0;  // a count of nothing: the byte after it is a single pixel, not a value
+  hidden[21] = 0x05;
   struct Case {
     const char* name;
     Bytes data;
@@ -248,6 +293,8 @@ TEST_P(PcxDecodeTest, EdgeStreamsDecodeAsTheReferenceDecodesThem) {
       {"a chunk ending on a count", with({{299, 0xFF}}), 0, 0},
       {"runs of 63 to the page's end", Bytes(300, 0xFF), kPageBytes - 5000, 0},
       {"singles to the page's end", singles, kPageBytes - 200, 0},
+      {"runs of one, then fewer pixels than their stores reached", then(ones, Bytes(singles.begin(), singles.begin() + 40)), 0, 0},
+      {"runs of one with a count of nothing among them", then(hidden, singles), 0, 0},
       {"a full page", singles, kPageBytes, 0},
       {"a full page, a run pending", singles, kPageBytes, 9},
   };
@@ -265,6 +312,16 @@ INSTANTIATE_TEST_SUITE_P(Paths, PcxDecodeTest, ::testing::ValuesIn(FastPaths()),
 TEST(PcxDecodeReference, WritesExactlyTheDecodedBytes) {
   FencedPage fenced;
   ASSERT_TRUE(fenced.Ok());
+  // 32 runs of one: a block that the vector paths store 64 bytes a run, reaching 63 bytes ahead.
+  Bytes ones;
+  for (int i = 0; i < 32; ++i) ones.insert(ones.end(), {0xC1, static_cast<uint8_t>(0x2A + i)});
+  auto then = [](Bytes b, const Bytes& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return b;
+  };
+  Bytes hidden = then(ones, ones);
+  hidden[20] = 0xC0;  // a count of nothing: the byte after it is a single pixel, not a value
+  hidden[21] = 0x05;
   struct Case {
     const char* name;
     Bytes data;
