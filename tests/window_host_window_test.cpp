@@ -452,10 +452,13 @@ TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {
   EnterGraphics();
   Poll();
   const uint64_t start = host_->FramesPresented();
-  // Change the picture at every poll for a third of a second.
+  // Change the picture at every poll for a third of a second, and on until a few frames are
+  // out: a loaded machine (a sanitizer build among other tests) may take longer per frame.
   const auto begin = std::chrono::steady_clock::now();
+  const auto elapsed = [&] { return std::chrono::steady_clock::now() - begin; };
   int polls = 0;
-  while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(300)) {
+  while (elapsed() < std::chrono::milliseconds(300) ||
+         (host_->FramesPresented() - start < 5 && elapsed() < std::chrono::seconds(5))) {
     ++machine_->vga.memory[polls % 64000];
     host_->Poll(*machine_);
     ++polls;
