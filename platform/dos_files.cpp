@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/video_ram.h"
 
 namespace pc {
 
@@ -236,6 +237,7 @@ int DosFiles::Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
   // No further than the size at the open: that is the file's end as the program knows it.
   while (got < count && f->position < f->size) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(count - got, f->size - f->position));
+    VideoRam::BeforeSystemWrite(out + got, want);
     const ssize_t n = ::read(f->fd, out + got, want);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/video_ram.h"
+
 namespace pc {
 
 class Vga {
@@ -21,7 +23,7 @@ class Vga {
   uint8_t Mode() const { return biosData[0x49]; }
 
   // 64 KiB from segment A000h; mode 13h shows the first 64,000 bytes.
-  std::array<uint8_t, 65536> memory{};
+  VideoRam memory;
   // The BIOS data area at segment 0040h.
   std::array<uint8_t, 256> biosData{};
   // 256 entries of red, green, blue, each 0-63.

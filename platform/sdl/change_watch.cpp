@@ -8,7 +8,9 @@ Changes ChangeWatch::Look(const pc::Machine& machine, bool lookAtVideo) {
   Changes c;
   const uint8_t* video = machine.vga.memory.data();
   const bool shown = machine.mouse.CursorShown();
-  if (first_ || (lookAtVideo && std::memcmp(video_.data(), video, video_.size()) != 0)) {
+  if (machine.vga.memory.Watching()) {
+    c.visible = first_ || machine.vga.memory.Written();
+  } else if (first_ || (lookAtVideo && std::memcmp(video_.data(), video, video_.size()) != 0)) {
     std::memcpy(video_.data(), video, video_.size());
     c.visible = true;
   }
@@ -26,6 +28,11 @@ Changes ChangeWatch::Look(const pc::Machine& machine, bool lookAtVideo) {
   bufferedKeys_ = machine.keyboard.BufferedKeys();
   visibility_ = machine.mouse.Visibility();
   return c;
+}
+
+void ChangeWatch::Taken(pc::Machine& machine) {
+  // Where the adapter cannot watch, Look compares instead.
+  (void)machine.vga.memory.Watch();
 }
 
 }  // namespace window_host
