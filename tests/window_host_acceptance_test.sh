@@ -144,6 +144,8 @@ done
 
 game="$work/no_display"
 cp -r "$source_dir/data" "$game"
+# A fly form an earlier run left: a start that cannot show anything must not leave it to be flown.
+printf '@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n' >"$game/mission.bat"
 unused=$(( $(head -n 1 "$work/display") + 1000 ))
 # Bounded: a program that settled for an invisible display would otherwise wait for ever.
 (cd "$game" && DISPLAY=":$unused" exec timeout -s KILL 20 "$program" >"$game.stdout" 2>"$game.stderr")
@@ -151,6 +153,8 @@ status=$?
 check "without a display the program ends with status 1 (got $status)" test "$status" -eq 1
 check "without a display it says so in one line: $(head -c 200 "$game.stderr")" \
   test "$(wc -l <"$game.stderr")" -eq 1 -a -s "$game.stderr"
-check "without a display nothing is written" test ! -e "$game/mission.bat"
+check "without a display the quit form replaces the earlier fly form" quit_form
+check "without a display nothing else is written" \
+  test "$(ls -A "$game")" = "$( (ls -A "$source_dir/data"; echo mission.bat) | sort -u)"
 
 summary

@@ -4,15 +4,20 @@
 
 namespace window_host {
 
-Changes ChangeWatch::Look(const pc::Machine& machine, bool lookAtVideo) {
+Changes ChangeWatch::Look(pc::Machine& machine, bool lookAtVideo) {
   Changes c;
-  const uint8_t* video = machine.vga.memory.data();
+  pc::VideoRam& memory = machine.vga.memory;
   const bool shown = machine.mouse.CursorShown();
-  if (machine.vga.memory.Watching()) {
-    c.visible = first_ || machine.vga.memory.Written();
-  } else if (first_ || (lookAtVideo && std::memcmp(video_.data(), video, video_.size()) != 0)) {
-    std::memcpy(video_.data(), video, video_.size());
-    c.visible = true;
+  // The program often writes bytes that are already there (a button drawn again as it was),
+  // so a write alone is no reason for a frame: the compare says whether the picture changed,
+  // and it is made only when something was written. Then the copy equals video memory again
+  // and the watch starts over.
+  if (first_ || (lookAtVideo && (!memory.Watching() || memory.Written()))) {
+    if (first_ || std::memcmp(video_.data(), memory.data(), video_.size()) != 0) {
+      std::memcpy(video_.data(), memory.data(), video_.size());
+      c.visible = true;
+    }
+    (void)memory.Watch();
   }
   if (first_ || machine.vga.dacGeneration != dacGeneration_ || machine.vga.Mode() != mode_ ||
       shown != cursorShown_ || (shown && (machine.mouse.X() != cursorX_ || machine.mouse.Y() != cursorY_)))
@@ -28,11 +33,6 @@ Changes ChangeWatch::Look(const pc::Machine& machine, bool lookAtVideo) {
   bufferedKeys_ = machine.keyboard.BufferedKeys();
   visibility_ = machine.mouse.Visibility();
   return c;
-}
-
-void ChangeWatch::Taken(pc::Machine& machine) {
-  // Where the adapter cannot watch, Look compares instead.
-  (void)machine.vga.memory.Watch();
 }
 
 }  // namespace window_host

@@ -3,9 +3,9 @@
 // changed (video memory, the DAC, the video mode, the driver's cursor), and whether anything at
 // all moved (a key taken from the BIOS buffer, the cursor hidden or shown). A program that polls
 // again and again with nothing moving is waiting for the player, and the host may sleep.
-// The program draws into video memory through plain pointers: the emulated adapter notes the
-// first write after each frame is taken (VideoRam::Watch), and where it cannot, a look at
-// the bytes tells.
+// The program draws into video memory through plain pointers; the emulated adapter notes
+// whether anything was written since the host last looked (VideoRam::Watch), and a look at the
+// bytes, made only then, tells whether the picture changed.
 #include <array>
 #include <cstdint>
 
@@ -21,13 +21,11 @@ struct Changes {
 
 class ChangeWatch {
  public:
-  // Everything but video memory is a handful of fields, looked at on every call, and so is
-  // the adapter's note of a write. Where the adapter cannot note writes, video memory is
-  // compared (64,000 bytes) only when lookAtVideo is set: the host asks for it where the
-  // answer is used, when a frame is due and before it sleeps, so no change goes unshown.
-  Changes Look(const pc::Machine& machine, bool lookAtVideo = true);
-  // The host has just composed a frame from video memory: writes from now on are new.
-  void Taken(pc::Machine& machine);
+  // Everything but video memory is a handful of fields, looked at on every call. Video memory
+  // is 64,000 bytes, compared only when lookAtVideo is set (the host asks for it where the
+  // answer is used: when a frame is due and before it sleeps, so no change goes unshown) and
+  // the adapter saw a write since the last compare, or cannot watch for writes.
+  Changes Look(pc::Machine& machine, bool lookAtVideo = true);
 
  private:
   bool first_ = true;

@@ -27,6 +27,30 @@
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
+namespace {
+
+// Without a display or a window the player can be shown nothing, which is as good as quitting:
+// the program still starts, and so puts the quit form in place as every start does, and is
+// stopped through its Ctrl-Break at its first poll. A fly form an earlier run left is then
+// never flown again by the batch loop.
+class NoScreen : public pc::Host {
+ public:
+  void Poll(pc::Machine& machine) override { pc::RaiseBreak(machine); }
+};
+
+// The status of a start without a display: 1, unless the program could not even put its quit
+// form in place, whose run-time error then stands.
+int RunWithoutAScreen(const pc::MachineOptions& options) {
+  NoScreen host;
+  auto machine = std::make_unique<pc::Machine>(options);
+  machine->host = &host;
+  const int status = pc::Run(*machine, &ProgramEntry);
+  std::cerr << machine->errorOutput;
+  return status != 0 ? status : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // A stop signal arriving while the window opens must still end the program as a quit.
   window_host::InstallStopSignals();
@@ -40,24 +64,26 @@ int main(int argc, char** argv) {
   const std::filesystem::path gameDirectory =
       pc::ChooseGameDirectory(options.gameDirectory, ".", pc::DemoPlaces(), pc::UserDataHome(), std::cerr);
 
+  pc::MachineOptions machineOptions;
+  machineOptions.mouse = options.mouse;
+  machineOptions.directory = gameDirectory;
+
   // The host answers SIGINT and SIGTERM itself, with the exit status of each.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   window_host::ForgiveStrayWakeups();
   std::string error;
   if (!window_host::OpenDisplay(error)) {
     std::cerr << "vortellan: cannot open a display: " << error << "\n";
-    return 1;
+    return RunWithoutAScreen(machineOptions);
   }
   int status = 1;
   {
     window_host::WindowHost host;
     if (!host.Open(error, start)) {
       std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
+      status = RunWithoutAScreen(machineOptions);
     } else {
       window_host::EndAtOnceWhenTheDisplayIsLost();
-      pc::MachineOptions machineOptions;
-      machineOptions.mouse = options.mouse;
-      machineOptions.directory = gameDirectory;
       auto machine = std::make_unique<pc::Machine>(machineOptions);
       machine->host = &host;
       status = pc::Run(*machine, &ProgramEntry);

@@ -343,7 +343,6 @@ void WindowHost::PresentIfDue(pc::Machine& machine) {
 void WindowHost::Present(pc::Machine& machine) {
   if (dirty_) {
     pc::ComposeFrame(machine, *frame_);
-    watch_.Taken(machine);
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
   }
   Render();

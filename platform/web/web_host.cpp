@@ -154,7 +154,6 @@ void WebHost::PresentIfDue(pc::Machine& machine) {
 void WebHost::Present(pc::Machine& machine) {
   if (dirty_) {
     pc::ComposeFrame(machine, *frame_);
-    watch_.Taken(machine);
     for (int p = 0; p < pc::kFrameWidth * pc::kFrameHeight; ++p) {
       std::copy_n(frame_->data() + p * 3, 3, rgba_->data() + p * 4);
       (*rgba_)[p * 4 + 3] = 255;
