@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The window host against the least a window like it can do (motion_reference), on an X server
 # of its own (Xvfb, no GPU): for each program, the time from exec to its first frame as it then
-# stays, the CPU time of all its threads over 5 seconds of the pointer moving over the window at
+# stays (bench/first_frame.py), the CPU time of all its threads over 5 seconds of the pointer moving over the window at
 # 250 events a second, and its peak resident memory. Both programs run with the same renderer.
 #   bench/pointer_cost.sh BUILD_DIR [OUT.json] [RENDERER...]
 # RENDERER is an SDL_RENDER_DRIVER name, or "auto" for the host's own choice (the reference
 # then gets the renderer the host chose); the default is "auto". OUT.json is for bench/report.py.
-# Needs Xvfb, xwd, xdotool and python3 (Debian: xvfb x11-apps xdotool python3).
+# Needs Xvfb, python3 and the X libraries (Debian: xvfb python3 libxtst6).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: $0 BUILD_DIR [OUT.json] [RENDERER...]}" && pwd)"
@@ -15,6 +15,7 @@ shift $(($# >= 2 ? 2 : $#))
 renderers=("$@")
 [ ${#renderers[@]} -gt 0 ] || renderers=(auto)
 motion_seconds=5
+first_frame_starts=5
 rate=250
 
 result() {  # status text, when nothing could be measured
@@ -24,7 +25,7 @@ result() {  # status text, when nothing could be measured
 }
 [ -x "$build/vortellan" ] || result "not built (no SDL2 here)"
 [ -x "$build/bench/motion_reference" ] && [ -x "$build/bench/run_measured" ] || result "not measured (bench programs not built)"
-for tool in Xvfb xwd xdotool md5sum python3; do
+for tool in Xvfb python3; do
   command -v "$tool" >/dev/null || result "not measured (needs $tool)"
 done
 
@@ -87,13 +88,19 @@ print(n)
 PY
 }
 
-# measure LABEL TITLE RENDERER PROGRAM: one run; appends a JSON line to $work/rows.
-measure() {
-  local label=$1 title=$2 renderer=$3 program=$4
-  local dir="$work/game-$label"
+# start_watched LABEL TITLE RENDERER PROGRAM SECONDS: starts PROGRAM under run_measured in a fresh
+# copy of the demo game directory and watches its window for SECONDS; sets wid and first (ms).
+start_watched() {
+  local label=$1 title=$2 renderer=$3 program=$4 seconds=$5
+  dir="$work/game-$label"
   rm -rf "$dir" "$work/pid" "$work/run.json"
   cp -r "$root/data" "$dir"
-  local start
+  # The watcher is up and waiting before the program starts, so its own start costs nothing.
+  rm -f "$work/go" "$work/ready" && mkfifo "$work/go" "$work/ready"
+  python3 "$root/bench/first_frame.py" "$title" "$work/ready" "$work/go" "$seconds" >"$work/first" 2>/dev/null &
+  local watcher=$! start state
+  read -r state <"$work/ready"
+  [ "$state" = ready ] || { echo "$label: the frame watcher cannot reach the display" >&2; return 1; }
   start=$(now_ns)
   (
     cd "$dir" || exit 1
@@ -103,20 +110,28 @@ measure() {
     exec "$build/bench/run_measured" "$work/run.json" "$work/pid" "$program" 2>"$dir.stderr"
   ) &
   runner=$!
-  local wid= grabs="$work/grabs-$label"
-  : >"$grabs"
-  while [ $(($(now_ns) - start)) -lt 2500000000 ]; do
-    [ -n "$wid" ] || wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
-    if [ -n "$wid" ]; then
-      echo "$(($(now_ns) - start)) $(xwd -id "$wid" -silent 2>/dev/null | md5sum | cut -c1-32)" >>"$grabs"
-    else
-      sleep 0.002
-    fi
-  done
+  echo "$start" >"$work/go"
+  wait "$watcher"
+  wid= first=
+  read -r wid first _ <"$work/first"
   [ -n "$wid" ] || { echo "$label: no window appeared: $(cat "$dir.stderr")" >&2; return 1; }
-  local settled first
-  settled=$(tail -n 1 "$grabs" | cut -d' ' -f2)
-  first=$(awk -v s="$settled" '$2 == s { print $1; exit }' "$grabs")
+}
+
+# measure LABEL TITLE RENDERER PROGRAM: the first frame of several starts (their median, as one
+# start varies by some milliseconds), then the moving pointer and the memory of the last one;
+# appends a JSON line to $work/rows.
+measure() {
+  local label=$1 title=$2 renderer=$3 program=$4 dir wid first firsts=() k
+  for ((k = 1; k < first_frame_starts; k++)); do
+    start_watched "$label" "$title" "$renderer" "$program" 1.5 || return 1
+    firsts+=("$first")
+    kill -TERM "$(cat "$work/pid")" 2>/dev/null
+    wait "$runner"
+    runner=
+  done
+  start_watched "$label" "$title" "$renderer" "$program" 2.5 || return 1
+  firsts+=("$first")
+  first=$(printf '%s\n' "${firsts[@]}" | sort -g | sed -n "$(((${#firsts[@]} + 1) / 2))p")
   local pid cpu0 cpu1 t0 t1 events
   pid=$(cat "$work/pid")
   cpu0=$(cpu_ns "$pid")
@@ -131,7 +146,7 @@ measure() {
     "$(grep -o 'renderer: [a-z0-9_]*' "$dir.stderr" | head -n 1 | cut -d' ' -f2)" >>"$work/rows" <<'PY'
 import json, sys
 run = json.load(open(sys.argv[1]))
-print(json.dumps({"label": sys.argv[2], "renderer": sys.argv[3], "first_frame_ms": int(sys.argv[4]) / 1e6,
+print(json.dumps({"label": sys.argv[2], "renderer": sys.argv[3], "first_frame_ms": float(sys.argv[4]),
                   "cpu_share": int(sys.argv[5]) / int(sys.argv[6]), "events": int(sys.argv[7]),
                   "peak_rss_kib": run["peak_rss_kib"], "chosen": sys.argv[8]}))
 PY

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -473,6 +474,40 @@ TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {
   for (int i = 0; i < 10; ++i) Poll(), SDL_Delay(15);
   EXPECT_EQ(host_->FramesPresented(), settled);
   EXPECT_EQ(host_->LastFrame()[0] >> 16, pc::ExpandComponent(machine_->vga.dac[machine_->vga.memory[0] * 3]));
+}
+
+TEST_F(WindowHostTest, AScreenDrawnOverManyPollsIsShownFinished) {
+  // The program's drawing code polls between its steps (a menu's backdrop, then its buttons,
+  // the pointer last); the window shows the finished screen, not the steps, as one frame.
+  EnterGraphics();
+  for (int i = 0; i < kIdlePolls + 1; ++i) host_->Poll(*machine_);
+  const uint64_t before = host_->FramesPresented();
+  SDL_Delay(20);  // a frame is long due
+  uint8_t* video = machine_->vga.memory.data();
+  const auto began = std::chrono::steady_clock::now();
+  for (int step = 1; step <= 4; ++step) {
+    std::memset(video + (step - 1) * 16000, step, 16000);
+    for (int i = 0; i < 3; ++i) host_->Poll(*machine_);
+  }
+  MouseReset();
+  pc::MouseRegisters show;
+  show.AX = 1;
+  pc::Int33(show);
+  // A program drawing for longer than a frame is shown at the frame rate: a machine too
+  // loaded to draw this in time proves nothing here.
+  const bool quick = std::chrono::steady_clock::now() - began < kFramePeriod;
+  if (quick) {
+    EXPECT_EQ(host_->FramesPresented(), before) << "a frame while the program was drawing";
+  }
+  // Then the program waits for the player: its polls find nothing new (the last look at video
+  // memory before the host would sleep finds the drawing, and the count starts again).
+  for (int i = 0; i < 2 * kIdlePolls + 1; ++i) host_->Poll(*machine_);
+  if (quick) {
+    EXPECT_EQ(host_->FramesPresented() - before, 1u);
+  }
+  pc::FrameXrgb finished;
+  pc::ComposeFrame(*machine_, finished);
+  EXPECT_TRUE(host_->LastFrame() == finished) << "the frame shown is not the finished screen";
 }
 
 TEST_F(WindowHostTest, EveryChangeToVideoMemoryReachesTheWindowHoweverThePollsFall) {

@@ -71,7 +71,9 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
     return false;
   }
   if (start.fullscreen) fullScreen_.Set(window_, true);
-  if (start.gamepad) gamepad_.Start();
+  // Game controllers are looked for once the first frame is out: the search (udev, the HID
+  // devices) would only delay it, and a pad already plugged in is announced then as plugged in.
+  startGamepad_ = start.gamepad;
   std::vector<uint8_t> icon = DrawIcon(kWindowIconSize);
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kWindowIconSize, kWindowIconSize, 32,
                                                                 kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
@@ -151,9 +153,9 @@ void WindowHost::Poll(pc::Machine& machine) {
   const bool lookAtVideo = frameDue || idlePolls_ + 1 >= kIdlePolls;
   if (lookAtVideo) nextVideoLook_ = now + kPumpPeriod;
   const Changes changes = watch_.Look(machine, lookAtVideo);
-  if (changes.visible) dirty_ = true;
+  if (changes.visible) PictureChanged();
   idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
-  PresentIfDue(machine);
+  PresentIfDue(machine, idlePolls_ >= kIdlePolls);
   // A tilted stick moves the pointer at every poll, with no event to wake a sleeper.
   if (idlePolls_ >= kIdlePolls && !gamepad_.Moving()) WaitForPlayer(machine);
 }
@@ -240,7 +242,8 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       // drawn afresh from the frame.
       if (sharp_) SDL_DestroyTexture(sharp_);
       sharp_ = nullptr;
-      redraw_ = dirty_ = true;
+      redraw_ = true;
+      PictureChanged();
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -324,7 +327,8 @@ void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
     // minimum; set again now, it reaches the window manager.
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     SDL_RaiseWindow(window_);
-    redraw_ = dirty_ = true;
+    redraw_ = true;
+    PictureChanged();
   } else {
     // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
     endPlace_ = Place();
@@ -334,13 +338,25 @@ void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
 
 // ---- Presentation ---------------------------------------------------------------------------
 
-void WindowHost::PresentIfDue(pc::Machine& machine) {
+void WindowHost::PictureChanged() {
+  if (!dirty_) dirtySince_ = Clock::now();
+  dirty_ = true;
+}
+
+void WindowHost::PresentIfDue(pc::Machine& machine, bool settled) {
   if (!shown_ || !(dirty_ || redraw_)) return;
-  if (Clock::now() < nextPresent_) return;
+  const Clock::time_point now = Clock::now();
+  if (now < nextPresent_) return;
+  // A picture the program is still drawing (a screen built up over many polls, its pointer
+  // shown last) waits until the program waits for the player, so the player is not shown the
+  // steps; a program that changes it all the time is still shown at the frame rate.
+  if (dirty_ && !settled && now - dirtySince_ < kFramePeriod) return;
   Present(machine);
 }
 
 void WindowHost::Present(pc::Machine& machine) {
+  // The frame period runs from one frame's start to the next, as a display's refresh does.
+  nextPresent_ = Clock::now() + kFramePeriod;
   if (dirty_) {
     pc::ComposeFrame(machine, *frame_);
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
@@ -348,7 +364,10 @@ void WindowHost::Present(pc::Machine& machine) {
   Render();
   dirty_ = redraw_ = false;
   ++framesPresented_;
-  nextPresent_ = Clock::now() + kFramePeriod;
+  if (startGamepad_) {
+    startGamepad_ = false;
+    gamepad_.Start();
+  }
 }
 
 void WindowHost::Render() {

@@ -84,7 +84,9 @@ class WindowHost : public pc::Host {
   void TakeStop(pc::Machine& machine);
   // Sleeps in the event wait until the player does something.
   void WaitForPlayer(pc::Machine& machine);
-  void PresentIfDue(pc::Machine& machine);
+  // settled: the program is waiting for the player, so it is not in the middle of drawing.
+  void PresentIfDue(pc::Machine& machine, bool settled = true);
+  void PictureChanged();
   void Present(pc::Machine& machine);
   void Render();
   // The sharp enlargement on the CPU, for SDL's software renderer.
@@ -110,11 +112,13 @@ class WindowHost : public pc::Host {
   HeldKeys held_;
   MouseFeed feed_;
   Gamepad gamepad_;
+  bool startGamepad_ = false;  // asked for, and started with the first frame
   uint16_t hostButtons_ = 0;
   bool pointerHidden_ = false;
 
   bool shown_ = false;   // the window is up: the program is in graphics mode
   bool dirty_ = false;   // the picture changed since it was last presented
+  Clock::time_point dirtySince_{};  // the first change since then
   bool redraw_ = false;  // the window needs drawing again (resized, exposed)
   Clock::time_point nextPresent_{};
   Clock::time_point nextPump_{};
