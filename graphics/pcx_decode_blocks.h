@@ -17,6 +17,7 @@
 //   kBlends, SinglesThenRun      optionally: one store of kWidth bytes, in[0, singles) followed
 //                                by copies of value
 #include "graphics/pcx_decode.h"
+#include "graphics/pcx_decode_exact.h"
 #include "graphics/pcx_format.h"
 #include "graphics/screen_pages.h"
 
@@ -45,8 +46,19 @@ struct PcxBlockDecoder {
     while (at + kBlock <= fastEnd && DecodeBlock(in, at, page, out, at + kBlock <= pairsEnd)) {
     }
     state.Position = static_cast<uint16_t>(out);
-    // The rest of the chunk and the end of the page, byte by byte.
-    DecodePcxReference(in + at, count - at, page, state);
+    // The rest of the chunk and the end of the page, code by code, each run in stores of the
+    // lanes' width where it is that long.
+    DecodePcxExact(in + at, count - at, page, state, FillWide);
+  }
+
+  // Exactly n bytes of value: overlapping stores of the lanes' width, word stores below it.
+  static void FillWide(uint8_t* out, unsigned n, uint8_t value) {
+    if (n < kWidth) {
+      FillExactly(out, n, value);
+      return;
+    }
+    for (unsigned i = 0; i + kWidth < n; i += kWidth) Lanes::Fill(out + i, value);
+    Lanes::Fill(out + n - kWidth, value);
   }
 
   // A block of nothing but counts, each followed by its value (the long runs of a flat

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,7 +178,9 @@ TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
       {"cut short", "main.pcx", Str(cut), 0, 0, Severity::Error, "no palette marker 12"},
       {"tiny", "main.pcx", Str(Picture()).substr(0, 500), 0, 0, Severity::Error,
        "only 500 bytes, fewer than the 897"},
-      {"empty", "main.pcx", "", 0, 0, Severity::Error, "the file is empty"},
+      {"empty", "main.pcx", "", 0, 0, Severity::Error,
+       "the file is empty; the program refuses it and the screen stays black"},
+      {"one byte, a PCX's first", "pearl.pcx", "\x0A", 0, 0, Severity::Error, "only 1 bytes, fewer than the 897"},
       {"version 3", "pearl.pcx", Str(old), 0, 0, Severity::Error, "PCX version 3"},
       {"short data", "pearl.pcx", Str(shortData), 0, 0, Severity::Error,
        "decodes to 48,000 bytes, 16,000 short of the 64,000 of a full screen: rows 150 to 199 keep"},
@@ -197,6 +200,19 @@ TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
     EXPECT_TRUE(seen) << Describe(all);
     TearDown();
   }
+}
+
+TEST_F(GameCheckTest, APictureOfTwoGibibytesIsRefusedUnread) {
+  // Sparse: it takes no room, but reading it would take seconds and gigabytes.
+  fs::resize_file(Dir() / "main.pcx", 2147483647);
+  const auto began = std::chrono::steady_clock::now();
+  const Findings all = Check();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  bool seen = false;
+  for (const Finding& f : Problems(all, "main.pcx"))
+    seen = seen || (f.Level == Severity::Error &&
+                    f.Message.find("2,147,483,647 bytes, more than the largest file DOS holds") != std::string::npos);
+  EXPECT_TRUE(seen) << Describe(all);
 }
 
 TEST_F(GameCheckTest, MissingFilesAndFilesThatAreNotFilesAreErrors) {

@@ -99,7 +99,7 @@ TEST_P(KillTest, AKilledRunLeavesTheOldOrTheNewFormWhole) {
   const KillPath& path = GetParam();
   const std::set<std::string> allowed = {e2e::kStaleHandOff, e2e::kQuitForm, path.NewForm};
 
-  constexpr int kRuns = 160;
+  constexpr int kRuns = 400;
   constexpr int kParallel = 8;
   // How long a whole run takes here, as many at once as below, to spread the kills over all of
   // it: the longest of them.

@@ -1,9 +1,13 @@
 #include "tools/check/picture_check.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 #include "graphics/pcx_loader.h"
@@ -246,10 +250,20 @@ double ColourContrast(const uint8_t* a, const uint8_t* b) {
 
 bool CheckPicture(GameDirectory& game, const std::string& dosName, PictureUse use, Findings& findings) {
   const std::string shown = game.Shown(dosName);
+  // As large as DOS's largest file or larger: the program refuses it without reading it, and
+  // so does this check.
+  std::error_code error;
+  const uintmax_t fileSize = std::filesystem::file_size(game.Opens(dosName), error);
+  if (!error && fileSize >= static_cast<uintmax_t>(INT32_MAX)) {
+    findings.Add(shown, Severity::Error,
+                 Thousands(static_cast<long>(std::min<uintmax_t>(fileSize, LONG_MAX))) +
+                     " bytes, more than the largest file DOS holds (2 GiB - 1); " + RefusedEffect(use),
+                 kConvertHint);
+    return false;
+  }
   const Bytes bytes = ReadAll(game.Opens(dosName));
   if (bytes.empty()) {
-    findings.Add(shown, Severity::Error,
-                 "the file is empty; the program ends with run-time error 100 at reading it", kConvertHint);
+    findings.Add(shown, Severity::Error, "the file is empty; " + RefusedEffect(use), kConvertHint);
     return false;
   }
 
@@ -281,7 +295,7 @@ bool CheckPicture(GameDirectory& game, const std::string& dosName, PictureUse us
   }
   if (result == 2) {
     const int32_t size = static_cast<int32_t>(bytes.size());
-    if (bytes[1] < kPcxFirstVersion)
+    if (size >= 2 && bytes[1] < kPcxFirstVersion)
       findings.Add(shown, Severity::Error,
                    "PCX version " + std::to_string(bytes[1]) +
                        ": the program takes version 5 and later only; " + RefusedEffect(use),
