@@ -52,6 +52,10 @@ if [ -x "$v" ]; then
   # Good options get past the command line, to the missing display.
   "$v" --fullscreen --scale 2 --scaling integer --no-mouse . >/dev/null 2>"$work/err"
   [ $? = 1 ] && grep -q "cannot open a display" "$work/err" || fail "good options did not reach the display: $(cat "$work/err")"
+  # There the program starts without a screen and stops at once, with the quit form in place.
+  [ "$(od -An -c "$work/mission.bat" 2>/dev/null | tr -d ' \n')" = '@echooff\r\nexit\r\n' ] ||
+    fail "without a display the quit form is not in place"
+  rm -f "$work/mission.bat"
 fi
 h="$build/vortellan-headless"
 check 64 err "^vortellan-headless: no SCRIPT named" "$h"
