@@ -172,7 +172,7 @@ struct PcxBlockDecoder {
       }
       CopySingles(page + out, block + from, singles);
       out += singles;
-      FillRun(page + out, block[c + 1], run);
+      FillRunAhead(page + out, block[c + 1], run);
       out += run;
       from = c + 2;
     }
@@ -195,7 +195,8 @@ struct PcxBlockDecoder {
       for (size_t k = kWidth; k < count; k += kWidth) Lanes::Copy(out + k, in + k);
   }
 
-  static void FillRun(uint8_t* out, uint8_t value, size_t count) {
+  // The same for a run: whole stores, reaching past its end (FillWide is the exact fill).
+  static void FillRunAhead(uint8_t* out, uint8_t value, size_t count) {
     Lanes::Fill(out, value);
     if (count > kWidth) [[unlikely]]
       for (size_t k = kWidth; k < count; k += kWidth) Lanes::Fill(out + k, value);
