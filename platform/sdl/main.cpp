@@ -38,14 +38,22 @@ class NoScreen : public pc::Host {
   void Poll(pc::Machine& machine) override { pc::RaiseBreak(machine); }
 };
 
-// The status of a start without a display: 1, unless the program could not even put its quit
-// form in place, whose run-time error then stands.
-int RunWithoutAScreen(const pc::MachineOptions& options) {
-  NoScreen host;
+// The program on a fresh PC attached to host, to its end: its exit status, its run-time error
+// reports on standard error.
+int RunProgram(pc::Host& host, const pc::MachineOptions& options) {
   auto machine = std::make_unique<pc::Machine>(options);
   machine->host = &host;
   const int status = pc::Run(*machine, &ProgramEntry);
   std::cerr << machine->errorOutput;
+  pc::WriteEndReportIfAsked(*machine, std::cerr);
+  return status;
+}
+
+// The status of a start without a display: 1, unless the program could not even put its quit
+// form in place, whose run-time error then stands.
+int RunWithoutAScreen(const pc::MachineOptions& options) {
+  NoScreen host;
+  const int status = RunProgram(host, options);
   return status != 0 ? status : 1;
 }
 
@@ -84,11 +92,7 @@ int main(int argc, char** argv) {
       status = RunWithoutAScreen(machineOptions);
     } else {
       window_host::EndAtOnceWhenTheDisplayIsLost();
-      auto machine = std::make_unique<pc::Machine>(machineOptions);
-      machine->host = &host;
-      status = pc::Run(*machine, &ProgramEntry);
-      std::cerr << machine->errorOutput;
-      pc::WriteEndReportIfAsked(*machine, std::cerr);
+      status = RunProgram(host, machineOptions);
       // The quit the host started ended with 0 unless writing the hand-off file failed, whose
       // run-time error number stands.
       if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
