@@ -211,7 +211,8 @@ TEST_F(GameCheckTest, APictureOfTwoGibibytesIsRefusedUnread) {
   bool seen = false;
   for (const Finding& f : Problems(all, "main.pcx"))
     seen = seen || (f.Level == Severity::Error &&
-                    f.Message.find("2,147,483,647 bytes, more than the largest file DOS holds") != std::string::npos);
+                    f.Message.find("2,147,483,647 bytes: 2 GiB - 1 or more, past what the DOS file size can say; "
+                                   "the program refuses it") != std::string::npos);
   EXPECT_TRUE(seen) << Describe(all);
 }
 

@@ -257,7 +257,7 @@ bool CheckPicture(GameDirectory& game, const std::string& dosName, PictureUse us
   if (!error && fileSize >= static_cast<uintmax_t>(INT32_MAX)) {
     findings.Add(shown, Severity::Error,
                  Thousands(static_cast<long>(std::min<uintmax_t>(fileSize, LONG_MAX))) +
-                     " bytes, more than the largest file DOS holds (2 GiB - 1); " + RefusedEffect(use),
+                     " bytes: 2 GiB - 1 or more, past what the DOS file size can say; " + RefusedEffect(use),
                  kConvertHint);
     return false;
   }
