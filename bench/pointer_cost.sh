@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window host against the least a window like it can do (motion_reference), on an X server
 # of its own (Xvfb, no GPU): for each program, the time from exec to its first frame as it then
-# stays (bench/first_frame.py), the CPU time of all its threads over 5 seconds of the pointer moving over the window at
-# 250 events a second, and its peak resident memory. Both programs run with the same renderer.
+# stays (bench/first_frame.py), the CPU time of all its threads over 5 seconds of the pointer
+# moving over the window at 250 events a second, and its peak resident memory. Both programs
+# run with the same renderer.
 #   bench/pointer_cost.sh BUILD_DIR [OUT.json] [RENDERER...]
 # RENDERER is an SDL_RENDER_DRIVER name, or "auto" for the host's own choice (the reference
 # then gets the renderer the host chose); the default is "auto". OUT.json is for bench/report.py.
@@ -89,7 +90,8 @@ PY
 }
 
 # start_watched LABEL TITLE RENDERER PROGRAM SECONDS: starts PROGRAM under run_measured in a fresh
-# copy of the demo game directory and watches its window for SECONDS; sets wid and first (ms).
+# copy of the demo game directory and watches its window for SECONDS; sets dir (that copy), wid
+# and first (ms) in the caller.
 start_watched() {
   local label=$1 title=$2 renderer=$3 program=$4 seconds=$5
   dir="$work/game-$label"

@@ -45,9 +45,8 @@ if [ "${VORTELLAN_SKIP_WEB:-0}" != 1 ]; then
     "$VORTELLAN_ROOT/build/vortellan-headless" "$VORTELLAN_ROOT" "$VORTELLAN_ROOT/build-web/web_page_test" ||
     { status=1; failures+=("web: tests/web_page_test.py"); }
 fi
-# A long log is often read from its end: name what failed there.
-# The failed tests once more, their output last: whether they fail again, and why. The status
-# stays failed either way.
+# A long log is often read from its end: the failed tests once more, their output last
+# (whether they fail again, and why; the status stays failed either way), then their names.
 if [ $status != 0 ]; then
   for dir in "${failed_dirs[@]}"; do
     echo "== rerun of the failed tests in $dir"
