@@ -59,6 +59,24 @@ struct Avx2Lanes {
     c0 = Mask(_mm256_cmpeq_epi8(a, top), _mm256_cmpeq_epi8(b, top));
     c1 = Mask(_mm256_cmpeq_epi8(a, one), _mm256_cmpeq_epi8(b, one));
   }
+  // The counts stand at the even bytes, the values at the odd ones: the counts' sum less 32
+  // times C0h, by a sum of absolute differences from zero over the even bytes.
+  static size_t PairsOfColour(const uint8_t* in, uint8_t value) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+    const __m256i colour = _mm256_set1_epi8(static_cast<char>(value));
+    const __m256i one = _mm256_set1_epi8(static_cast<char>(0xC1));
+    // At or above C1h at the even bytes, the colour at the odd ones.
+    const __m256i evens = _mm256_set1_epi16(0x00FF);
+    auto fits = [&](__m256i x) {
+      return _mm256_blendv_epi8(_mm256_cmpeq_epi8(x, colour), _mm256_cmpeq_epi8(_mm256_max_epu8(x, one), x), evens);
+    };
+    if (~_mm256_movemask_epi8(_mm256_and_si256(fits(a), fits(b))) != 0) return 0;
+    const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(_mm256_and_si256(a, evens), _mm256_setzero_si256()),
+                                          _mm256_sad_epu8(_mm256_and_si256(b, evens), _mm256_setzero_si256()));
+    const __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<size_t>(_mm_cvtsi128_si64(sum) + _mm_extract_epi64(sum, 1)) - 32 * kPcxCountBits;
+  }
   static void Copy(uint8_t* out, const uint8_t* in) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
   }

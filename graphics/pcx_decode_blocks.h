@@ -16,6 +16,8 @@
 //                                many were kept
 //   kBlends, SinglesThenRun      optionally: one store of kWidth bytes, in[0, singles) followed
 //                                by copies of value
+//   kPairs, PairsOfColour        optionally: if in[0, 64) is 32 counts other than C0h, each
+//                                followed by value, the pixels they make, else 0
 #include "graphics/pcx_decode.h"
 #include "graphics/pcx_decode_exact.h"
 #include "graphics/pcx_format.h"
@@ -41,10 +43,24 @@ struct PcxBlockDecoder {
       at = 1;
     }
     const size_t fastEnd = FastEnd(in, count, kLowBytesAfter);
-    const size_t pairsEnd = Lanes::kPairs ? FastEnd(in, count, kPairStores * kWidth) : 0;
+    // Exactly kLowBytesAfter low bytes follow fastEnd: the rest are looked for before it.
+    static_assert(kPairStores * kWidth > kLowBytesAfter);
+    const size_t pairsEnd = Lanes::kPairs ? FastEnd(in, fastEnd, kPairStores * kWidth - kLowBytesAfter) : 0;
     size_t out = state.Position;
-    while (at + kBlock <= fastEnd && DecodeBlock(in, at, page, out, at + kBlock <= pairsEnd)) {
+    Span span;
+    while (at + kBlock <= fastEnd) {
+      if constexpr (Lanes::kPairs) {
+        // Where a span is open, the next block most likely goes on with it.
+        if (span.Open && out + kMostPerBlock + 64 <= kPageBytes)
+          if (const size_t n = Lanes::PairsOfColour(in + at, span.Value)) {
+            out += n;
+            at += kBlock;
+            continue;
+          }
+      }
+      if (!DecodeBlock(in, at, page, out, at + kBlock <= pairsEnd, span)) break;
     }
+    span.Store(page, out);
     state.Position = static_cast<uint16_t>(out);
     // The rest of the chunk and the end of the page, code by code, each run in stores of the
     // lanes' width where it is that long.
@@ -61,6 +77,35 @@ struct PcxBlockDecoder {
     Lanes::Fill(out + n - kWidth, value);
   }
 
+  // Blocks of one colour in a row (a sky's rows) are not stored one by one: the span they make
+  // is stored once it ends, before any other store, in one store where it begins and then
+  // stores on whole multiples of kWidth, none of which crosses a cache line. It reaches up to
+  // kWidth - 1 bytes past its end.
+  struct Span {
+    size_t Start = 0;
+    uint8_t Value = 0;
+    bool Open = false;
+
+    // The page from out on is to be value.
+    void Continue(uint8_t* page, size_t out, uint8_t value) {
+      if (Open && value == Value) return;
+      Store(page, out);
+      Start = out;
+      Value = value;
+      Open = true;
+    }
+    // The span ends at out.
+    void Store(uint8_t* page, size_t out) {
+      if (!Open) return;
+      Open = false;
+      uint8_t* const from = page + Start;
+      uint8_t* const to = page + out;
+      Lanes::Fill(from, Value);
+      const uintptr_t next = (reinterpret_cast<uintptr_t>(from) | (kWidth - 1)) + 1;
+      for (uint8_t* p = from + (next - reinterpret_cast<uintptr_t>(from)); p < to; p += kWidth) Lanes::Fill(p, Value);
+    }
+  };
+
   // A block of nothing but counts, each followed by its value (the long runs of a flat
   // picture), is stored without a branch: kPairStores stores of each value, more than any run
   // needs, each run's stores overwritten by the next run's from where it ends. They reach up to
@@ -71,7 +116,17 @@ struct PcxBlockDecoder {
   // load of a block (at most 64 + kWidth bytes from its start) stays inside the chunk.
   static size_t FastEnd(const uint8_t* in, size_t count, unsigned after) {
     unsigned low = 0;
-    for (size_t i = count; i > 0; --i) {
+    size_t i = count;
+    // Eight bytes at a time while they stay short of it; bit 6 of each byte shifted onto its
+    // bit 7 marks the bytes at or above C0h.
+    for (; i >= 8; i -= 8) {
+      uint64_t w;
+      __builtin_memcpy(&w, in + i - 8, 8);
+      const unsigned n = 8 - static_cast<unsigned>(__builtin_popcountll(w & (w << 1) & 0x8080808080808080ull));
+      if (low + n >= after) break;
+      low += n;
+    }
+    for (; i > 0; --i) {
       low += in[i - 1] < kPcxCountBits;
       if (low == after) return i - 1;
     }
@@ -93,14 +148,25 @@ struct PcxBlockDecoder {
 
   // Decodes in[at, at + 64) or a little less, so that the next block begins on a new code.
   // Answers false, with at and out on a code boundary, where a store could reach past the page.
-  static bool DecodeBlock(const uint8_t* in, size_t& at, uint8_t* page, size_t& out, bool pairsMayRunAhead) {
+  static bool DecodeBlock(const uint8_t* in, size_t& at, uint8_t* page, size_t& out, bool pairsMayRunAhead,
+                          Span& span) {
     const uint8_t* block = in + at;
     uint64_t high, c0, c1;
     Lanes::Classify(block, high, c0, c1);
     uint64_t counts = CountBytes(high);
     if constexpr (Lanes::kPairs) {
       constexpr uint64_t kEvenBytes = 0x5555555555555555ull;
-      if (counts == kEvenBytes && (c0 & kEvenBytes) == 0 && pairsMayRunAhead && out + kMostPerBlock + 64 <= kPageBytes) {
+      const bool pairs = counts == kEvenBytes && (c0 & kEvenBytes) == 0 && out + kMostPerBlock + 64 <= kPageBytes;
+      // All of one colour: the span goes on, reaching no further ahead than a block does.
+      if (pairs)
+        if (const size_t n = Lanes::PairsOfColour(block, block[1])) {
+          span.Continue(page, out, block[1]);
+          out += n;
+          at += kBlock;
+          return true;
+        }
+      span.Store(page, out);
+      if (pairs && pairsMayRunAhead) {
         for (unsigned k = 0; k < kBlock; k += 2) {
           const uint8_t value = block[k + 1];
           for (unsigned s = 0; s < kPairStores; ++s) Lanes::Fill(page + out + s * kWidth, value);

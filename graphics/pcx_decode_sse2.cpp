@@ -33,6 +33,27 @@ struct Sse2Lanes {
               _mm_cmpeq_epi8(v[3], top));
     c1 = 0;  // only a path that drops counts needs it
   }
+  // The counts stand at the even bytes, the values at the odd ones: the counts' sum less 32
+  // times C0h, by a sum of absolute differences from zero over the even bytes.
+  static size_t PairsOfColour(const uint8_t* in, uint8_t value) {
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
+    const __m128i colour = _mm_set1_epi8(static_cast<char>(value));
+    const __m128i one = _mm_set1_epi8(static_cast<char>(0xC1));
+    // At or above C1h at the even bytes, the colour at the odd ones.
+    const __m128i evens = _mm_set1_epi16(0x00FF);
+    __m128i fit = _mm_set1_epi8(-1);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i count = _mm_cmpeq_epi8(_mm_max_epu8(v[k], one), v[k]);
+      const __m128i same = _mm_cmpeq_epi8(v[k], colour);
+      fit = _mm_and_si128(fit, _mm_or_si128(_mm_and_si128(evens, count), _mm_andnot_si128(evens, same)));
+    }
+    if (_mm_movemask_epi8(fit) != 0xFFFF) return 0;
+    __m128i sums = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(v[k], evens), _mm_setzero_si128()));
+    return static_cast<size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))) -
+           32 * kPcxCountBits;
+  }
   static void Copy(uint8_t* out, const uint8_t* in) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   }

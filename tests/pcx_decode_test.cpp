@@ -224,8 +224,8 @@ TEST_P(PcxDecodeTest, FuzzedStreamsDecodeAsTheReferenceDecodesThem) {
 
 // Long stretches of nothing but counts and their values, as flat pictures are, which the vector
 // paths store without a branch and furthest ahead: runs of one and of 63, values at or above
-// C0h, now and then a single pixel, alone or after a count of nothing; anywhere in
-// the page and cut anywhere.
+// C0h, often one colour for many runs on end with now and then one run of another, now and
+// then a single pixel, alone or after a count of nothing; anywhere in the page and cut anywhere.
 TEST_P(PcxDecodeTest, StretchesOfRunsDecodeAsTheReferenceDecodesThem) {
   ASSERT_TRUE(fenced_.Ok());
   std::mt19937 random(1942);
@@ -233,6 +233,9 @@ TEST_P(PcxDecodeTest, StretchesOfRunsDecodeAsTheReferenceDecodesThem) {
     Stream s;
     const size_t pairs = random() % 1500;
     const unsigned breaks = random() % 3 == 0 ? 0 : 1 + random() % 40;  // one in this many breaks
+    // Each run a colour of its own, or the colour kept for about this many runs.
+    const unsigned keep = random() % 2 == 0 ? 0 : 1 + random() % 100;
+    uint8_t colour = static_cast<uint8_t>(random());
     for (size_t i = 0; i < pairs; ++i) {
       const unsigned r = random();
       if (breaks > 0 && r % (breaks * 8) == 0) {
@@ -242,8 +245,11 @@ TEST_P(PcxDecodeTest, StretchesOfRunsDecodeAsTheReferenceDecodesThem) {
       }
       const unsigned kind = (r >> 4) % 4;
       const unsigned run = kind == 0 ? 1 : kind == 1 ? 63 : 1 + (r >> 8) % 63;
+      if (keep == 0 || (r >> 16) % keep == 0) colour = static_cast<uint8_t>(r >> 24);
+      // Now and then one run of another colour among them.
+      const bool odd = keep > 0 && (r >> 12) % (2 * keep) == 1;
       s.Data.push_back(static_cast<uint8_t>(0xC0 + run));
-      s.Data.push_back(static_cast<uint8_t>(r >> 16));
+      s.Data.push_back(odd ? static_cast<uint8_t>(colour ^ (1 + (r >> 24) % 255)) : colour);
     }
     const size_t length = s.Data.size();
     const unsigned where = random() % 3;
