@@ -45,6 +45,7 @@ struct Avx2Lanes {
   static constexpr bool kDropsCounts = true;
   static constexpr bool kPairs = true;
   static constexpr bool kBlends = true;
+  static constexpr unsigned kNarrowWidth = 16;
 
   static uint64_t Mask(__m256i a, __m256i b) {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(a))) |
@@ -90,6 +91,12 @@ struct Avx2Lanes {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(value)), bytes, fromInput));
+  }
+  // The same in 16 bytes, which is enough for most codes of a picture with detail.
+  static void SinglesThenRunNarrow(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
+    const __m128i fromInput = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSinglesWindow + 32 - singles));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_blendv_epi8(_mm_set1_epi8(static_cast<char>(value)), bytes, fromInput));
   }
   // Eight bytes at a time: each group's kept bytes packed by one shuffle and stored as 8 bytes
   // where the kept bytes of the groups before it end. Each group's place is counted from the

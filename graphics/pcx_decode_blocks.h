@@ -16,6 +16,8 @@
 //                                many were kept
 //   kBlends, SinglesThenRun      optionally: one store of kWidth bytes, in[0, singles) followed
 //                                by copies of value
+//   kNarrowWidth,                with kBlends, 0 or a narrower store that SinglesThenRunNarrow
+//   SinglesThenRunNarrow         makes in the same way
 //   kPairs, PairsOfColour        optionally: if in[0, 64) is 32 counts other than C0h, each
 //                                followed by value, the pixels they make, else 0
 #include "graphics/pcx_decode.h"
@@ -229,6 +231,15 @@ struct PcxBlockDecoder {
       }
       if constexpr (Lanes::kBlends) {
         // The singles and the run in one store, which for most codes is all.
+        // A narrower store first where it holds them, as fewer of those cross a cache line.
+        if constexpr (Lanes::kNarrowWidth > 0) {
+          if (singles + run <= Lanes::kNarrowWidth) [[likely]] {
+            Lanes::SinglesThenRunNarrow(page + out, block + from, singles, block[c + 1]);
+            out += singles + run;
+            from = c + 2;
+            continue;
+          }
+        }
         if (singles + run <= kWidth) [[likely]] {
           Lanes::SinglesThenRun(page + out, block + from, singles, block[c + 1]);
           out += singles + run;

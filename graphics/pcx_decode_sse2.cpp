@@ -16,6 +16,7 @@ struct Sse2Lanes {
   static constexpr bool kDropsCounts = false;
   static constexpr bool kPairs = true;
   static constexpr bool kBlends = true;
+  static constexpr unsigned kNarrowWidth = 0;
 
   static uint64_t Mask(__m128i a, __m128i b, __m128i c, __m128i d) {
     return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
