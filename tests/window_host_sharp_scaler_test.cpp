@@ -87,5 +87,41 @@ TEST(SharpScaler, AFrameOfOneColourStaysThatColourAtEveryPixel) {
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint32_t p) { return p == 0x12AB34; }));
 }
 
+// A change to some of the frame's rows, enlarged again only in the rows that show them, leaves
+// the picture exactly as enlarging the whole changed frame does.
+TEST(SharpScaler, EnlargingOnlyTheRowsThatShowAChangeGivesTheWholeChangedPicture) {
+  auto before = std::make_unique<pc::FrameXrgb>();
+  std::mt19937 random(11);
+  for (auto& p : *before) p = random() & 0xFFFFFF;
+  struct Band {
+    int begin, end;
+  };
+  const Band bands[] = {{0, 1}, {199, 200}, {57, 58}, {40, 73}, {0, 200}, {120, 121}, {13, 200}};
+  struct Size {
+    int w, h;
+  };
+  for (const Size s : {Size{960, 720}, Size{933, 700}, Size{1920, 1080}, Size{321, 201}, Size{640, 400}}) {
+    SharpScaler scaler;
+    const Point stage = SharpStageSize(Rect{0, 0, s.w, s.h});
+    std::vector<uint32_t> shown(static_cast<size_t>(s.w) * s.h);
+    scaler.Scale(*before, stage, s.w, s.h, shown.data(), s.w);
+    for (const Band b : bands) {
+      auto after = std::make_unique<pc::FrameXrgb>(*before);
+      for (int y = b.begin; y < b.end; ++y)
+        for (int x = 0; x < 320; ++x) (*after)[static_cast<size_t>(y) * 320 + x] = random() & 0xFFFFFF;
+      std::vector<uint32_t> part = shown;
+      const auto [first, last] = scaler.RowsShowing(stage, s.w, s.h, b.begin, b.end);
+      ASSERT_LT(first, last) << s.w << "x" << s.h << " rows " << b.begin << "-" << b.end;
+      scaler.Scale(*after, stage, s.w, s.h, part.data() + static_cast<size_t>(first) * s.w, s.w, first, last);
+      std::vector<uint32_t> whole(shown.size());
+      scaler.Scale(*after, stage, s.w, s.h, whole.data(), s.w);
+      ASSERT_TRUE(part == whole) << s.w << "x" << s.h << " rows " << b.begin << "-" << b.end;
+      // And not much more than those rows: a picture row per frame row and a neighbour.
+      const int perRow = (s.h + 199) / 200;
+      EXPECT_LE(last - first, (b.end - b.begin + 2) * perRow) << s.w << "x" << s.h << " rows " << b.begin << "-" << b.end;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace window_host

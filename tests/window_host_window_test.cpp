@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/present.h"
 #include "platform/sdl/picture_layout.h"
+#include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_host.h"
 
@@ -447,6 +448,63 @@ TEST_F(WindowHostTest, TheWindowShowsEveryPixelThroughTheDacSharplyInsideBlackBa
     }
     EXPECT_EQ(OutputPixel(outW - 1, outH - 1) == 0u, picture.x > 0 || picture.y > 0) << s.w;
   }
+}
+
+// After each change only the rows that show it are enlarged again; the whole picture must still
+// be what enlarging the whole frame gives: a few rows drawn, the pointer moved, a colour changed,
+// the window resized.
+TEST_F(WindowHostTest, EachFrameShowsTheWholeFrameEnlargedAfterEveryKindOfChange) {
+  EnterGraphics();
+  MouseReset();
+  std::mt19937 random(5);
+  uint8_t dac[256][3];
+  for (auto& entry : dac)
+    for (auto& c : entry) c = static_cast<uint8_t>(random() % 64);
+  pc::Int10SetDacBlock(0, 256, &dac[0][0]);
+  for (auto& b : machine_->vga.memory) b = static_cast<uint8_t>(random());
+  pc::MouseRegisters show;
+  show.AX = 1;
+  pc::Int33(show);
+  auto check = [&](const char* what) {
+    // Polls until the change is out: the host shows a picture once the program is idle.
+    const uint64_t frames = host_->FramesPresented();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host_->FramesPresented() == frames && std::chrono::steady_clock::now() < give_up) Poll();
+    auto now = std::make_unique<pc::FrameXrgb>();
+    pc::ComposeFrame(*machine_, *now);
+    ASSERT_TRUE(host_->LastFrame() == *now) << what << ": the frame shown is not the screen as it is";
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(host_->Renderer(), &outW, &outH);
+    const Rect picture = PictureRect(outW, outH, Scaling::Sharp);
+    std::vector<uint32_t> want(static_cast<size_t>(picture.w) * picture.h);
+    SharpScaler().Scale(host_->LastFrame(), SharpStageSize(picture), picture.w, picture.h, want.data(), picture.w);
+    std::vector<uint32_t> got(want.size());
+    const SDL_Rect r{picture.x, picture.y, picture.w, picture.h};
+    ASSERT_EQ(SDL_RenderReadPixels(host_->Renderer(), &r, SDL_PIXELFORMAT_RGB888, got.data(), picture.w * 4), 0);
+    for (auto& p : got) p &= 0xFFFFFF;
+    size_t wrong = 0;
+    while (wrong < got.size() && got[wrong] == want[wrong]) ++wrong;
+    ASSERT_EQ(wrong, got.size()) << what << ": picture pixel " << wrong % picture.w << "," << wrong / picture.w
+                                 << " at " << picture.w << "x" << picture.h;
+  };
+  Resize(960, 720);
+  check("the first frame");
+  for (int i = 50 * 320; i < 60 * 320; ++i) machine_->vga.memory[i] ^= 0x55;
+  check("rows 50 to 59 drawn");
+  machine_->vga.memory[0] ^= 1;
+  machine_->vga.memory[63999] ^= 1;
+  check("the first and last pixels");
+  for (const Point to : {Point{100, 80}, Point{104, 83}, Point{300, 190}, Point{0, 0}}) {
+    Motion(At(to.x, to.y));
+    check("the pointer moved");
+  }
+  const uint8_t colour[3] = {10, 20, 30};
+  pc::Int10SetDacBlock(machine_->vga.memory[32000], 1, colour);
+  check("a colour changed");
+  Resize(933, 700);
+  check("the window resized");
+  for (int i = 120 * 320; i < 121 * 320; ++i) machine_->vga.memory[i] ^= 0x0F;
+  check("a row drawn after the resize");
 }
 
 TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {

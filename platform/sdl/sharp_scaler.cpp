@@ -35,16 +35,34 @@ void SharpScaler::Taps(int stageLength, int sourceLength, int outLength, std::ve
   }
 }
 
+void SharpScaler::Prepare(Point stage, int width, int height) {
+  if (stage == stage_ && width == width_ && height == height_) return;
+  Taps(stage.x, pc::kFrameWidth, width, columns_);
+  Taps(stage.y, pc::kFrameHeight, height, rows_);
+  rowA_.resize(static_cast<size_t>(width));
+  rowB_.resize(static_cast<size_t>(width));
+  stage_ = stage;
+  width_ = width;
+  height_ = height;
+}
+
+std::pair<int, int> SharpScaler::RowsShowing(Point stage, int width, int height, int frameBegin, int frameEnd) {
+  Prepare(stage, width, height);
+  // Each row samples one or two neighbouring frame rows, and both only grow down the picture.
+  int begin = 0;
+  while (begin < height && rows_[static_cast<size_t>(begin)].second < frameBegin) ++begin;
+  int end = begin;
+  while (end < height && rows_[static_cast<size_t>(end)].first < frameEnd) ++end;
+  return {begin, end};
+}
+
 void SharpScaler::Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out, int pitch) {
-  if (!(stage == stage_) || width != width_ || height != height_) {
-    Taps(stage.x, pc::kFrameWidth, width, columns_);
-    Taps(stage.y, pc::kFrameHeight, height, rows_);
-    rowA_.resize(static_cast<size_t>(width));
-    rowB_.resize(static_cast<size_t>(width));
-    stage_ = stage;
-    width_ = width;
-    height_ = height;
-  }
+  Scale(frame, stage, width, height, out, pitch, 0, height);
+}
+
+void SharpScaler::Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out, int pitch,
+                        int rowsBegin, int rowsEnd) {
+  Prepare(stage, width, height);
   auto widen = [&](int sourceRow, std::vector<uint32_t>& into) {
     const uint32_t* src = frame.data() + static_cast<size_t>(sourceRow) * pc::kFrameWidth;
     for (int x = 0; x < width; ++x) {
@@ -53,9 +71,9 @@ void SharpScaler::Scale(const pc::FrameXrgb& frame, Point stage, int width, int 
     }
   };
   int rowInA = -1, rowInB = -1;
-  for (int y = 0; y < height; ++y) {
+  for (int y = std::max(rowsBegin, 0); y < std::min(rowsEnd, height); ++y) {
     const Tap& t = rows_[static_cast<size_t>(y)];
-    uint32_t* line = out + static_cast<size_t>(y) * pitch;
+    uint32_t* line = out + static_cast<size_t>(y - rowsBegin) * pitch;
     if (rowInA != t.first) {
       if (rowInB == t.first) {
         std::swap(rowA_, rowB_);

@@ -4,6 +4,7 @@
 // two full-size passes, the second of them filtered everywhere. Here each output row is a copy
 // of a row already made, and only the rows and columns where two screen pixels meet are blended.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/present.h"
@@ -17,6 +18,12 @@ class SharpScaler {
   // enlarged to the whole-multiple stage, then that stretched smoothly to the picture, as a
   // bilinear filter samples the stage at each output pixel's centre.
   void Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out, int pitch);
+  // Only the picture's rows [rowsBegin, rowsEnd), out being the first of them.
+  void Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out, int pitch,
+             int rowsBegin, int rowsEnd);
+  // The picture's rows that sample any of the frame's rows [frameBegin, frameEnd): where a
+  // change to those shows, as [begin, end).
+  std::pair<int, int> RowsShowing(Point stage, int width, int height, int frameBegin, int frameEnd);
 
  private:
   // Where each output column or row samples: two source indices and the second one's weight
@@ -26,6 +33,7 @@ class SharpScaler {
     uint32_t weight;
   };
   static void Taps(int stageLength, int sourceLength, int outLength, std::vector<Tap>& taps);
+  void Prepare(Point stage, int width, int height);
 
   Point stage_{};
   int width_ = 0, height_ = 0;

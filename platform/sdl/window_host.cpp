@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -242,6 +243,7 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       // drawn afresh from the frame.
       if (sharp_) SDL_DestroyTexture(sharp_);
       sharp_ = nullptr;
+      StaleRows(0, pc::kFrameHeight);
       redraw_ = true;
       PictureChanged();
       return false;
@@ -358,7 +360,15 @@ void WindowHost::Present(pc::Machine& machine) {
   // The frame period runs from one frame's start to the next, as a display's refresh does.
   nextPresent_ = Clock::now() + kFramePeriod;
   if (dirty_) {
-    pc::ComposeFrame(machine, *frame_);
+    pc::ComposeFrame(machine, *composing_);
+    // The rows that differ from the frame shown, as one band: a moving pointer is a few.
+    constexpr size_t kRowBytes = pc::kFrameWidth * sizeof(uint32_t);
+    auto row = [](const pc::FrameXrgb& f, int y) { return f.data() + static_cast<size_t>(y) * pc::kFrameWidth; };
+    int begin = 0, end = pc::kFrameHeight;
+    while (begin < end && std::memcmp(row(*composing_, begin), row(*frame_, begin), kRowBytes) == 0) ++begin;
+    while (end > begin && std::memcmp(row(*composing_, end - 1), row(*frame_, end - 1), kRowBytes) == 0) --end;
+    std::swap(frame_, composing_);
+    if (begin < end) StaleRows(begin, end);
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
   }
   Render();
@@ -423,6 +433,16 @@ WindowPlace WindowHost::Place() const {
   return place;
 }
 
+void WindowHost::StaleRows(int begin, int end) {
+  if (staleBegin_ == staleEnd_) {
+    staleBegin_ = begin;
+    staleEnd_ = end;
+    return;
+  }
+  staleBegin_ = std::min(staleBegin_, begin);
+  staleEnd_ = std::max(staleEnd_, end);
+}
+
 void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage) {
   if (scaled_ && !(scaledSize_ == Point{picture.w, picture.h})) {
     SDL_DestroyTexture(scaled_);
@@ -432,12 +452,20 @@ void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Poin
     scaled_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.w, picture.h);
     scaledSize_ = {picture.w, picture.h};
+    StaleRows(0, pc::kFrameHeight);
   }
+  if (!(scaledStage_ == stage)) StaleRows(0, pc::kFrameHeight);
+  scaledStage_ = stage;
+  // A texture keeps what it holds outside the part locked: only the rows that show a change
+  // are enlarged again.
+  const auto [begin, end] = scaler_.RowsShowing(stage, picture.w, picture.h, staleBegin_, staleEnd_);
+  const SDL_Rect band{0, begin, picture.w, end - begin};
   void* pixels = nullptr;
   int pitch = 0;
-  if (scaled_ && SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) == 0) {
-    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4);
+  if (scaled_ && begin < end && SDL_LockTexture(scaled_, &band, &pixels, &pitch) == 0) {
+    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4, begin, end);
     SDL_UnlockTexture(scaled_);
+    staleBegin_ = staleEnd_ = 0;
   }
   // Only the bars need clearing: the picture covers the rest.
   const SDL_Rect bars[4] = {{0, 0, outW, picture.y},

@@ -91,6 +91,7 @@ class WindowHost : public pc::Host {
   void Render();
   // The sharp enlargement on the CPU, for SDL's software renderer.
   void RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage);
+  void StaleRows(int begin, int end);  // the frame's rows [begin, end) changed
   void ToggleFullscreen();
   void SaveScreenshot(pc::Machine& machine);
 
@@ -106,7 +107,12 @@ class WindowHost : public pc::Host {
   SDL_Texture* scaled_ = nullptr;  // the picture as shown, enlarged on the CPU
   Point scaledSize_;
   SharpScaler scaler_;
+  Point scaledStage_;
+  // The frame's rows [staleBegin_, staleEnd_) changed since scaled_ was last drawn from them;
+  // only the part of the picture that shows them is enlarged again.
+  int staleBegin_ = 0, staleEnd_ = pc::kFrameHeight;
   std::unique_ptr<pc::FrameXrgb> frame_ = std::make_unique<pc::FrameXrgb>();
+  std::unique_ptr<pc::FrameXrgb> composing_ = std::make_unique<pc::FrameXrgb>();  // the next frame_
 
   ChangeWatch watch_;
   HeldKeys held_;
