@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window host against the least a window like it can do (motion_reference), on an X server
 # of its own (Xvfb, no GPU): for each program, the time from exec to its first frame as it then
-# stays (bench/first_frame.py), the CPU time of all its threads over 5 seconds of the pointer
-# moving over the window at 250 events a second, and its peak resident memory. Both programs
-# run with the same renderer.
+# stays (bench/first_frame.py; the median of 7 starts, the two programs taking turns), the CPU
+# time of all its threads over 5 seconds of the pointer moving over the window at 250 events a
+# second, and its peak resident memory. Both programs run with the same renderer.
 #   bench/pointer_cost.sh BUILD_DIR [OUT.json] [RENDERER...]
 # RENDERER is an SDL_RENDER_DRIVER name, or "auto" for the host's own choice (the reference
 # then gets the renderer the host chose); the default is "auto". OUT.json is for bench/report.py.
@@ -16,7 +16,7 @@ shift $(($# >= 2 ? 2 : $#))
 renderers=("$@")
 [ ${#renderers[@]} -gt 0 ] || renderers=(auto)
 motion_seconds=5
-first_frame_starts=5
+first_frame_starts=7
 rate=250
 
 result() {  # status text, when nothing could be measured
@@ -119,21 +119,26 @@ start_watched() {
   [ -n "$wid" ] || { echo "$label: no window appeared: $(cat "$dir.stderr")" >&2; return 1; }
 }
 
-# measure LABEL TITLE RENDERER PROGRAM: the first frame of several starts (their median, as one
-# start varies by some milliseconds), then the moving pointer and the memory of the last one;
-# appends a JSON line to $work/rows.
+# first_frame LABEL TITLE RENDERER PROGRAM: one start, its first frame added to firsts[LABEL].
+declare -A firsts
+first_frame() {
+  local dir wid first
+  start_watched "$1" "$2" "$3" "$4" 1.5 || return 1
+  firsts[$1]+="$first "
+  kill -TERM "$(cat "$work/pid")" 2>/dev/null
+  wait "$runner"
+  runner=
+}
+
+# measure LABEL TITLE RENDERER PROGRAM: one more start, the median of its first frame and the
+# ones before, then the moving pointer and the memory of this start; appends a JSON line to
+# $work/rows.
 measure() {
-  local label=$1 title=$2 renderer=$3 program=$4 dir wid first firsts=() k
-  for ((k = 1; k < first_frame_starts; k++)); do
-    start_watched "$label" "$title" "$renderer" "$program" 1.5 || return 1
-    firsts+=("$first")
-    kill -TERM "$(cat "$work/pid")" 2>/dev/null
-    wait "$runner"
-    runner=
-  done
+  local label=$1 title=$2 renderer=$3 program=$4 dir wid first
   start_watched "$label" "$title" "$renderer" "$program" 2.5 || return 1
-  firsts+=("$first")
-  first=$(printf '%s\n' "${firsts[@]}" | sort -g | sed -n "$(((${#firsts[@]} + 1) / 2))p")
+  firsts[$label]+="$first "
+  # The median, as one start varies by some milliseconds.
+  first=$(printf '%s\n' ${firsts[$label]} | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
   local pid cpu0 cpu1 t0 t1 events
   pid=$(cat "$work/pid")
   cpu0=$(cpu_ns "$pid")
@@ -156,12 +161,25 @@ PY
 
 : >"$work/rows"
 for renderer in "${renderers[@]}"; do
-  VORTELLAN_SHOW_RENDERER=1 measure "host-$renderer" VORTELLAN "$renderer" "$build/vortellan" || continue
+  host=(host-"$renderer" VORTELLAN "$renderer" "$build/vortellan")
+  export VORTELLAN_SHOW_RENDERER=1
+  first_frame "${host[@]}" || continue
   reference_renderer=$renderer
   if [ "$renderer" = auto ]; then
-    reference_renderer=$(tail -n 1 "$work/rows" | python3 -c 'import json,sys; print(json.load(sys.stdin)["chosen"] or "auto")')
+    chosen=$(grep -o 'renderer: [a-z0-9_]*' "$work/game-host-$renderer.stderr" | head -n 1 | cut -d' ' -f2)
+    reference_renderer=${chosen:-auto}
   fi
-  measure "reference-$renderer" REFERENCE "$reference_renderer" "$build/bench/motion_reference" || continue
+  reference=(reference-"$renderer" REFERENCE "$reference_renderer" "$build/bench/motion_reference")
+  # The starts take turns, so that both programs meet the machine in the same state.
+  ok=1
+  first_frame "${reference[@]}" || ok=0
+  for ((k = 2; ok && k < first_frame_starts; k++)); do
+    first_frame "${host[@]}" && first_frame "${reference[@]}" || ok=0
+  done
+  [ "$ok" = 1 ] || continue
+  measure "${host[@]}" || continue
+  unset VORTELLAN_SHOW_RENDERER
+  measure "${reference[@]}" || continue
 done
 
 python3 - "$work/rows" "$out" <<'PY'
