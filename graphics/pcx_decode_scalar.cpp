@@ -13,7 +13,6 @@ struct WordLanes {
   static constexpr bool kDropsCounts = false;
   static constexpr bool kPairs = false;
   static constexpr bool kBlends = false;
-  static constexpr unsigned kNarrowWidth = 0;
   static constexpr uint64_t kOnes = 0x0101010101010101ull;
   static constexpr uint64_t kTops = 0x8080808080808080ull;
 
