@@ -1,8 +1,9 @@
 #pragma once
 // The exact decode, code by code, that the plain reference is and that the fast paths finish
 // each chunk with; the run fill is a parameter, so that a fast path fills with its own width.
+// The fast paths include it after their target pragma, so it adds no library header to what
+// they included before it (the word stores are the compiler's builtin copy).
 #include <cstdint>
-#include <cstring>
 
 #include "graphics/pcx_decode.h"
 #include "graphics/pcx_format.h"
@@ -15,8 +16,8 @@ inline void FillExactly(uint8_t* out, unsigned n, uint8_t value) {
     return;
   }
   const uint64_t word = 0x0101010101010101ull * value;
-  for (unsigned i = 0; i + 8 < n; i += 8) std::memcpy(out + i, &word, 8);
-  std::memcpy(out + n - 8, &word, 8);
+  for (unsigned i = 0; i + 8 < n; i += 8) __builtin_memcpy(out + i, &word, 8);
+  __builtin_memcpy(out + n - 8, &word, 8);
 }
 
 // A count byte sets the run, the next byte is its value, any other byte is one pixel; near the
