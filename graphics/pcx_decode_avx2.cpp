@@ -78,6 +78,12 @@ struct Avx2Lanes {
     const __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     return static_cast<size_t>(_mm_cvtsi128_si64(sum) + _mm_extract_epi64(sum, 1)) - 32 * kPcxCountBits;
   }
+  static uint64_t LongCounts(const uint8_t* in) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+    const __m256i least = _mm256_set1_epi8(static_cast<char>(0xE0));
+    return Mask(_mm256_cmpeq_epi8(_mm256_max_epu8(a, least), a), _mm256_cmpeq_epi8(_mm256_max_epu8(b, least), b));
+  }
   static void Copy(uint8_t* out, const uint8_t* in) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
   }

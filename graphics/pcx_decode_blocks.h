@@ -20,6 +20,8 @@
 //   SinglesThenRunNarrow         makes in the same way
 //   kPairs, PairsOfColour        optionally: if in[0, 64) is 32 counts other than C0h, each
 //                                followed by value, the pixels they make, else 0
+//   LongCounts                   with kPairs: bit i for in[i] at or above E0h, i < 64 (as a
+//                                count, a run of 32 or more)
 #include "graphics/pcx_decode.h"
 #include "graphics/pcx_decode_exact.h"
 #include "graphics/pcx_format.h"
@@ -53,8 +55,8 @@ struct PcxBlockDecoder {
     while (at + kBlock <= fastEnd) {
       if constexpr (Lanes::kPairs) {
         // Where a span is open, the next block most likely goes on with it.
-        if (span.Open && out + kMostPerBlock + 64 <= kPageBytes)
-          if (const size_t n = Lanes::PairsOfColour(in + at, span.Value)) {
+        if (span.Open)
+          if (const size_t n = Lanes::PairsOfColour(in + at, span.Value); n != 0 && out + n <= kPageBytes) {
             out += n;
             at += kBlock;
             continue;
@@ -62,6 +64,13 @@ struct PcxBlockDecoder {
       }
       if (!DecodeBlock(in, at, page, out, at + kBlock <= pairsEnd, span)) break;
     }
+    // The chunk's last codes may go on with it too, up to the page's end.
+    if (span.Open)
+      while (at + 2 <= count && in[at] > kPcxCountBits && in[at + 1] == span.Value &&
+             out + (in[at] - kPcxCountBits) <= kPageBytes) {
+        out += in[at] - kPcxCountBits;
+        at += 2;
+      }
     span.Store(page, out);
     state.Position = static_cast<uint16_t>(out);
     // The rest of the chunk and the end of the page, code by code, each run in stores of the
@@ -80,9 +89,10 @@ struct PcxBlockDecoder {
   }
 
   // Blocks of one colour in a row (a sky's rows) are not stored one by one: the span they make
-  // is stored once it ends, before any other store, in one store where it begins and then
-  // stores on whole multiples of kWidth, none of which crosses a cache line. It reaches up to
-  // kWidth - 1 bytes past its end.
+  // is stored once it ends, before any other store, in one store where it begins, stores on
+  // whole multiples of kWidth, none of which crosses a cache line, and one that ends where it
+  // ends. It is at least kWidth long (a block's 32 runs make at least 32 pixels), and nothing
+  // past its end is stored.
   struct Span {
     size_t Start = 0;
     uint8_t Value = 0;
@@ -104,7 +114,9 @@ struct PcxBlockDecoder {
       uint8_t* const to = page + out;
       Lanes::Fill(from, Value);
       const uintptr_t next = (reinterpret_cast<uintptr_t>(from) | (kWidth - 1)) + 1;
-      for (uint8_t* p = from + (next - reinterpret_cast<uintptr_t>(from)); p < to; p += kWidth) Lanes::Fill(p, Value);
+      uint8_t* p = from + (next - reinterpret_cast<uintptr_t>(from));
+      for (; p + kWidth <= to; p += kWidth) Lanes::Fill(p, Value);
+      if (p < to) Lanes::Fill(to - kWidth, Value);
     }
   };
 
@@ -158,17 +170,17 @@ struct PcxBlockDecoder {
     uint64_t counts = CountBytes(high);
     if constexpr (Lanes::kPairs) {
       constexpr uint64_t kEvenBytes = 0x5555555555555555ull;
-      const bool pairs = counts == kEvenBytes && (c0 & kEvenBytes) == 0 && out + kMostPerBlock + 64 <= kPageBytes;
-      // All of one colour: the span goes on, reaching no further ahead than a block does.
+      const bool pairs = counts == kEvenBytes && (c0 & kEvenBytes) == 0;
+      // All of one colour: the span goes on.
       if (pairs)
-        if (const size_t n = Lanes::PairsOfColour(block, block[1])) {
+        if (const size_t n = Lanes::PairsOfColour(block, block[1]); n != 0 && out + n <= kPageBytes) {
           span.Continue(page, out, block[1]);
           out += n;
           at += kBlock;
           return true;
         }
       span.Store(page, out);
-      if (pairs && pairsMayRunAhead) {
+      if (pairs && pairsMayRunAhead && out + kMostPerBlock + 64 <= kPageBytes) {
         for (unsigned k = 0; k < kBlock; k += 2) {
           const uint8_t value = block[k + 1];
           for (unsigned s = 0; s < kPairStores; ++s) Lanes::Fill(page + out + s * kWidth, value);
@@ -201,6 +213,17 @@ struct PcxBlockDecoder {
         return true;
       }
     }
+    if constexpr (Lanes::kPairs) {
+      // Nearly all codes, most of them long runs (a flat picture's rows with a detail in them):
+      // each code stored as a pair is, with a store of its singles in front.
+      const int codes = __builtin_popcountll(counts);
+      if (codes >= kMostCodes - 8 && pairsMayRunAhead && out + kMostPerBlock + 64 <= kPageBytes &&
+          2 * __builtin_popcountll(counts & Lanes::LongCounts(block)) >= codes) [[unlikely]] {
+        StoreLongCodes(block, counts, literalEnd, page, out);
+        at += used;
+        return true;
+      }
+    }
     // Far from the page's end no block can reach it (32 runs of 63 at most), and its codes
     // are stored without a test each.
     if (out + kMostPerBlock <= kPageBytes) {
@@ -211,7 +234,29 @@ struct PcxBlockDecoder {
     return StoreCodes<true>(block, counts, literalEnd, page, out, &at, used);
   }
 
-  static constexpr size_t kMostPerBlock = kBlock / 2 * 63 + kWidth;
+  static constexpr int kMostCodes = kBlock / 2;
+  static constexpr size_t kMostPerBlock = kMostCodes * 63 + kWidth;
+
+  // Codes without a test on their lengths: the singles in whole stores, the run in kPairStores
+  // stores, which reach up to 63 bytes ahead as a pair's do.
+  static void StoreLongCodes(const uint8_t* block, uint64_t counts, size_t literalEnd, uint8_t* page, size_t& out) {
+    size_t from = 0;
+    while (counts != 0) {
+      const unsigned c = static_cast<unsigned>(__builtin_ctzll(counts));
+      counts &= counts - 1;
+      // Most of these codes have no singles in front: their store is left out.
+      if (c != from) {
+        CopySingles(page + out, block + from, c - from);
+        out += c - from;
+      }
+      const uint8_t value = block[c + 1];
+      for (unsigned s = 0; s < kPairStores; ++s) Lanes::Fill(page + out + s * kWidth, value);
+      out += block[c] - kPcxCountBits;
+      from = c + 2;
+    }
+    CopySingles(page + out, block + from, literalEnd - from);
+    out += literalEnd - from;
+  }
 
   // Stores the block's pixels up to literalEnd: for each count, the singles in front of it and
   // then its run. Guarded, it stops in front of the first code whose stores could pass the

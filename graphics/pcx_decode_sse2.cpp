@@ -55,6 +55,15 @@ struct Sse2Lanes {
     return static_cast<size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))) -
            32 * kPcxCountBits;
   }
+  static uint64_t LongCounts(const uint8_t* in) {
+    const __m128i least = _mm_set1_epi8(static_cast<char>(0xE0));
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
+      v[k] = _mm_cmpeq_epi8(_mm_max_epu8(x, least), x);
+    }
+    return Mask(v[0], v[1], v[2], v[3]);
+  }
   static void Copy(uint8_t* out, const uint8_t* in) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   }

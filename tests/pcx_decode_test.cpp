@@ -56,7 +56,7 @@ class FencedPage {
  public:
   FencedPage() {
     pageSize_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    bytes_ = 2 * pageSize_ + (kPageBytes / pageSize_ + 1) * pageSize_;
+    bytes_ = 3 * pageSize_ + (kPageBytes / pageSize_ + 1) * pageSize_;
     void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     base_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
   }
@@ -66,11 +66,12 @@ class FencedPage {
   FencedPage(const FencedPage&) = delete;
   FencedPage& operator=(const FencedPage&) = delete;
 
-  // The page holds `contents`; everything from page[fence] on cannot be written.
-  uint8_t* Fence(const Bytes& contents, size_t fence) {
+  // The page holds `contents`; everything from page[fence + slack] on cannot be written. The
+  // fence stands on a page of memory, so page[fence] is as far from one as the slack says.
+  uint8_t* Fence(const Bytes& contents, size_t fence, size_t slack = 0) {
     mprotect(base_, bytes_, PROT_READ | PROT_WRITE);
-    const size_t boundary = (fence + pageSize_ - 1) / pageSize_ * pageSize_;
-    uint8_t* page = base_ + boundary - fence;
+    const size_t boundary = pageSize_ + (fence + slack + pageSize_ - 1) / pageSize_ * pageSize_;
+    uint8_t* page = base_ + boundary - fence - slack;
     std::memcpy(page, contents.data(), kPageBytes);
     mprotect(base_ + boundary, bytes_ - boundary, PROT_READ);
     return page;
@@ -83,8 +84,10 @@ class FencedPage {
   uint8_t* base_ = nullptr;
 };
 
-// Runs the stream through the reference and through path; answers the first difference.
-std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, unsigned seed = 0) {
+// Runs the stream through the reference and through path; answers the first difference. With a
+// slack, the bytes past the decoded data up to the fence are writable, and only the comparison
+// of the page shows a write there.
+std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, unsigned seed = 0, size_t slack = 0) {
   const Bytes& before = StartPage(seed);
   Bytes want = before;
   std::vector<PcxDecodeState> wantStates;
@@ -95,7 +98,7 @@ std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, uns
     wantStates.push_back(state);
     at = cut;
   }
-  uint8_t* page = fenced.Fence(before, state.Position);
+  uint8_t* page = fenced.Fence(before, state.Position, slack);
   state = s.Start;
   at = 0;
   const PcxChunkDecoder decode = PcxDecoderFor(path);
@@ -261,6 +264,52 @@ TEST_P(PcxDecodeTest, StretchesOfRunsDecodeAsTheReferenceDecodesThem) {
     const std::string fault = Compare(GetParam(), s, fenced_, static_cast<unsigned>(n));
     ASSERT_EQ(fault, "") << "stream " << n << " of " << length << " bytes, from " << s.Start.Position;
   }
+}
+
+// Many runs of one colour on end, which the vector paths store as one span once it ends: the
+// span ends where the data ends, where the page ends (mid-run, on a run's last pixel or at the
+// end of a block of runs), or at the codes after it, its end at any alignment.
+TEST_P(PcxDecodeTest, SpansOfOneColourEndExactlyWhereTheyEnd) {
+  ASSERT_TRUE(fenced_.Ok());
+  constexpr uint8_t kColour = 0x33;
+  const struct Tail {
+    const char* name;
+    Bytes bytes;
+    unsigned pixels;
+  } tails[] = {
+      {"nothing after", {}, 0},
+      {"a count of nothing, then a single of the colour", {0xC0, kColour, 0xC5, kColour}, 6},
+      {"a run of another colour", {0xC7, 0x44}, 7},
+      {"a count as the last byte", {0xC9}, 0},
+      {"a count of nothing as the last byte", {0xC0}, 0},
+  };
+  for (const Tail& tail : tails)
+    for (const unsigned pairs : {40u, 100u})
+      for (unsigned last = 1; last <= 63; last += 6) {
+        Stream s;
+        std::vector<int> ends;  // pixels up to the end of each block of 32 runs, and of all
+        int pixels = 0;
+        for (unsigned i = 0; i < pairs; ++i) {
+          const unsigned run = i + 1 == pairs ? last : 63 - i % 5;
+          s.Data.insert(s.Data.end(), {static_cast<uint8_t>(0xC0 + run), kColour});
+          pixels += static_cast<int>(run);
+          if (i % 32 == 31) ends.push_back(pixels);
+        }
+        s.Data.insert(s.Data.end(), tail.bytes.begin(), tail.bytes.end());
+        pixels += static_cast<int>(tail.pixels);
+        ends.push_back(pixels);
+        s.Cuts = {s.Data.size()};
+        // The page ending this many pixels after one of those ends (before it, if negative),
+        // or far from the page's end; the data's end at three alignments.
+        for (const int end : ends)
+          for (const int after : {-64, -33, -32, -31, -7, -1, 0, 1, 31, 32, 33, 5000})
+            for (const size_t slack : {0, 1, 13}) {
+              s.Start.Position = static_cast<uint16_t>(after == 5000 ? 1000 + last : kPageBytes - end - after);
+              ASSERT_EQ(Compare(GetParam(), s, fenced_, 0, slack), "")
+                  << tail.name << ", " << pairs << " runs, the last of " << last << ", page end " << after
+                  << " after pixel " << end << ", slack " << slack;
+            }
+      }
 }
 
 // Hand-made streams where the fast loop's shortcuts end: a count as the last byte of a block or
