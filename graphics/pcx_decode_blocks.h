@@ -62,7 +62,10 @@ struct PcxBlockDecoder {
             continue;
           }
       }
-      if (!DecodeBlock(in, at, page, out, at + kBlock <= pairsEnd, span)) break;
+      // Stores of pairs reach 63 bytes ahead: enough low bytes must follow in the chunk, and
+      // the page must have room for the most a block makes and that.
+      const bool pairsMayRunAhead = at + kBlock <= pairsEnd && out + kMostPerBlock + 64 <= kPageBytes;
+      if (!DecodeBlock(in, at, page, out, pairsMayRunAhead, span)) break;
     }
     // The chunk's last codes may go on with it too, up to the page's end.
     if (span.Open)
@@ -162,6 +165,7 @@ struct PcxBlockDecoder {
 
   // Decodes in[at, at + 64) or a little less, so that the next block begins on a new code.
   // Answers false, with at and out on a code boundary, where a store could reach past the page.
+  // Where pairsMayRunAhead, stores may reach up to 63 bytes past the block's pixels.
   static bool DecodeBlock(const uint8_t* in, size_t& at, uint8_t* page, size_t& out, bool pairsMayRunAhead,
                           Span& span) {
     const uint8_t* block = in + at;
@@ -180,7 +184,7 @@ struct PcxBlockDecoder {
           return true;
         }
       span.Store(page, out);
-      if (pairs && pairsMayRunAhead && out + kMostPerBlock + 64 <= kPageBytes) {
+      if (pairs && pairsMayRunAhead) {
         for (unsigned k = 0; k < kBlock; k += 2) {
           const uint8_t value = block[k + 1];
           for (unsigned s = 0; s < kPairStores; ++s) Lanes::Fill(page + out + s * kWidth, value);
@@ -214,10 +218,11 @@ struct PcxBlockDecoder {
       }
     }
     if constexpr (Lanes::kPairs) {
-      // Nearly all codes, most of them long runs (a flat picture's rows with a detail in them):
-      // each code stored as a pair is, with a store of its singles in front.
+      // Nearly all codes (16 singles at most), most of them long runs (a flat picture's rows
+      // with a detail in them): each code stored as a pair is, with a store of its singles in
+      // front.
       const int codes = __builtin_popcountll(counts);
-      if (codes >= kMostCodes - 8 && pairsMayRunAhead && out + kMostPerBlock + 64 <= kPageBytes &&
+      if (codes >= kMostCodes - 8 && pairsMayRunAhead &&
           2 * __builtin_popcountll(counts & Lanes::LongCounts(block)) >= codes) [[unlikely]] {
         StoreLongCodes(block, counts, literalEnd, page, out);
         at += used;
