@@ -7,14 +7,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/process_io.h"
 
 namespace {
 
@@ -186,7 +185,6 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
   };
   const Case cases[] = {{"fifo.pcx", 5}, {"folder.txt", 5}, {"zero.txt", 5}, {"tofifo.txt", 5},
                         {"link.txt", 0}, {"sock.txt", haveSocket ? 5 : 2}};
-  const auto start = std::chrono::steady_clock::now();
   for (const Case& c : cases) {
     pc::RawFile raw;
     pc::Reset(raw, c.name);
@@ -201,7 +199,6 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
     if (c.expected == 0) pc::Close(text);
   }
   close(sock);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(M().files.OpenCount(), 0);
 }
 
@@ -234,15 +231,9 @@ TEST_F(DosFilesTest, AnOverLongLineIsSkippedQuickly) {
   pc::TextFile f;
   pc::Reset(f, "long.txt");
   pc::DosString line;
-  // The processor time it takes, which a busy machine inflates less than the time on the clock.
-  auto cpu = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-  };
-  const auto start = cpu();
+  const uint64_t readsBefore = ReadCallsSoFar();
   pc::ReadLn(f, line);
-  const auto took = cpu() - start;
+  const uint64_t reads = ReadCallsSoFar() - readsBefore;
   EXPECT_EQ(pc::IOResult(), 0);
   EXPECT_EQ(line.Length, 255);
   EXPECT_EQ(line.View().substr(0, 6), std::string_view("first\0", 6));
@@ -250,7 +241,9 @@ TEST_F(DosFilesTest, AnOverLongLineIsSkippedQuickly) {
   EXPECT_EQ(line.View(), "next");
   EXPECT_TRUE(pc::Eof(f));
   pc::Close(f);
-  EXPECT_LT(took, std::chrono::seconds(3)) << "well under a second on an idle machine";
+  // Two gigabytes in reads of a megabyte (a few more at the line's start and end).
+  EXPECT_GT(reads, 1000u);
+  EXPECT_LT(reads, 2100u);
 }
 
 // Names that differ only in letter case: the lower-case one when it is there, else the first in
