@@ -141,18 +141,24 @@ const fs::path& GameDirectory() { return TheDirectory().path; }
 
 const char* PictureLabel(Picture p) {
   switch (p) {
-    case Picture::Flat: return "flat";
-    case Picture::Demo: return "demo";
-    case Picture::Noise: return "noise";
+    case Picture::Flat:
+      return "flat";
+    case Picture::Demo:
+      return "demo";
+    case Picture::Noise:
+      return "noise";
   }
   return "?";
 }
 
 const char* PictureFile(Picture p) {
   switch (p) {
-    case Picture::Flat: return "flat.pcx";
-    case Picture::Demo: return "main.pcx";
-    case Picture::Noise: return "noise.pcx";
+    case Picture::Flat:
+      return "flat.pcx";
+    case Picture::Demo:
+      return "main.pcx";
+    case Picture::Noise:
+      return "noise.pcx";
   }
   return "?";
 }
@@ -162,17 +168,22 @@ fs::path PicturePath(Picture p) { return GameDirectory() / PictureFile(p); }
 const Decoded& Expected(Picture p) {
   Directory& d = TheDirectory();
   switch (p) {
-    case Picture::Flat: return d.flat;
-    case Picture::Demo: return d.demo;
-    case Picture::Noise: return d.noise;
+    case Picture::Flat:
+      return d.flat;
+    case Picture::Demo:
+      return d.demo;
+    case Picture::Noise:
+      return d.noise;
   }
   return d.flat;
 }
 
 std::string Compare(const Decoded& got, const Decoded& want) {
-  if (want.pixels.size() != kPixels || want.palette.size() != 768) return "no expected picture (missing file?)";
+  if (want.pixels.size() != kPixels || want.palette.size() != 768)
+    return "no expected picture (missing file?)";
   if (got.pixels.size() != want.pixels.size())
-    return "decoded " + std::to_string(got.pixels.size()) + " pixels, not " + std::to_string(want.pixels.size());
+    return "decoded " + std::to_string(got.pixels.size()) + " pixels, not " +
+           std::to_string(want.pixels.size());
   for (size_t i = 0; i < want.pixels.size(); ++i)
     if (got.pixels[i] != want.pixels[i])
       return "pixel " + std::to_string(i % kWidth) + "," + std::to_string(i / kWidth) + " is " +
@@ -217,7 +228,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& d
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull < 0 || dup2(devnull, 1) < 0 || dup2(errPipe[1], 2) < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    if (devnull < 0 || dup2(devnull, 1) < 0 || dup2(errPipe[1], 2) < 0 || chdir(directory.c_str()) != 0)
+      _exit(126);
     execv(args[0], args.data());
     _exit(127);
   }

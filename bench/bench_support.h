@@ -70,7 +70,7 @@ class Screen : public Pc {
 // ---- Processes ------------------------------------------------------------------------------
 
 struct ProcessResult {
-  int status = -1;  // exit status, or 128 + signal
+  int status = -1;        // exit status, or 128 + signal
   double cpuSeconds = 0;  // user + system time of the child
   double wallSeconds = 0;
   long maxRssKiB = 0;

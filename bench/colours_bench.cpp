@@ -78,8 +78,8 @@ void BM_MatchInterfaceColours(benchmark::State& state, bool worst) {
   MatchInterfaceColours();
   for (int s = 0; s < 8; ++s)
     if (InterfaceColours[s] != want[s]) {
-      state.SkipWithError(("slot " + std::to_string(s) + " is " + std::to_string(InterfaceColours[s]) + ", not " +
-                           std::to_string(want[s]))
+      state.SkipWithError(("slot " + std::to_string(s) + " is " + std::to_string(InterfaceColours[s]) +
+                           ", not " + std::to_string(want[s]))
                               .c_str());
       return;
     }

@@ -51,7 +51,7 @@ size_t Slurp(const char* path, std::vector<uint8_t>& buffer, size_t padding = 0)
 // With the decoding path the processor's fastest, as the program chooses it, or a given one.
 void BM_LoadPcx(benchmark::State& state, Picture picture, std::optional<PcxDecodePath> path) {
   bench::Screen screen;
-  SelectPage(2);  // where the start screen loads its picture
+  SelectPage(2);                                         // where the start screen loads its picture
   ChunkDecoder = path ? PcxDecoderFor(*path) : nullptr;  // nullptr: the fastest, at the first load
   const CountedString name(bench::PictureFile(picture));
   auto check = [&]() -> std::string {
@@ -96,7 +96,8 @@ void BM_Libavcodec(benchmark::State& state, Picture picture) {
   AVFrame* frame = av_frame_alloc();
   // One padded, reference-counted input buffer, so the decoder takes the packet without a copy.
   const std::string path = bench::PicturePath(picture).string();
-  AVBufferRef* input = av_buffer_alloc(static_cast<size_t>(bench::ReadFile(path).size()) + AV_INPUT_BUFFER_PADDING_SIZE);
+  AVBufferRef* input =
+      av_buffer_alloc(static_cast<size_t>(bench::ReadFile(path).size()) + AV_INPUT_BUFFER_PADDING_SIZE);
   std::vector<uint8_t> scratch;
 
   auto decode = [&]() -> bool {
@@ -165,11 +166,13 @@ void BM_Sdl2Image(benchmark::State& state, Picture picture) {
     if (!surface) return std::string("IMG_LoadPCX_RW: ") + IMG_GetError();
     Decoded got;
     std::string error;
-    if (surface->w != 320 || surface->h != 200 || surface->format->BitsPerPixel != 8 || !surface->format->palette) {
+    if (surface->w != 320 || surface->h != 200 || surface->format->BitsPerPixel != 8 ||
+        !surface->format->palette) {
       error = "SDL2_image gave another format";
     } else {
       for (int y = 0; y < 200; ++y) {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+        const auto* row =
+            static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
         got.pixels.insert(got.pixels.end(), row, row + 320);
       }
       const SDL_Palette* palette = surface->format->palette;
@@ -214,7 +217,8 @@ void BM_FreeImage(benchmark::State& state, Picture picture) {
     FIBITMAP* bitmap = load();
     if (!bitmap) return "FreeImage did not load the picture";
     std::string error;
-    if (FreeImage_GetWidth(bitmap) != 320 || FreeImage_GetHeight(bitmap) != 200 || FreeImage_GetBPP(bitmap) != 8) {
+    if (FreeImage_GetWidth(bitmap) != 320 || FreeImage_GetHeight(bitmap) != 200 ||
+        FreeImage_GetBPP(bitmap) != 8) {
       error = "FreeImage gave another format";
     } else {
       Decoded got;
@@ -271,8 +275,9 @@ void Register() {
     benchmark::RegisterBenchmark(("LoadPcx/" + label).c_str(), BM_LoadPcx, p, std::nullopt);
     for (const PcxDecodePath path : kPcxDecodePaths)
       if (PcxDecodePathRuns(path))
-        benchmark::RegisterBenchmark(("LoadPcxPath/" + std::string(PcxDecodePathName(path)) + "/" + label).c_str(),
-                                     BM_LoadPcx, p, path);
+        benchmark::RegisterBenchmark(
+            ("LoadPcxPath/" + std::string(PcxDecodePathName(path)) + "/" + label).c_str(), BM_LoadPcx, p,
+            path);
     benchmark::RegisterBenchmark(("Libavcodec/" + label).c_str(), BM_Libavcodec, p);
     benchmark::RegisterBenchmark(("Sdl2Image/" + label).c_str(), BM_Sdl2Image, p);
     benchmark::RegisterBenchmark(("FreeImage/" + label).c_str(), BM_FreeImage, p);

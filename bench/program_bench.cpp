@@ -82,8 +82,12 @@ void BM_NullProcess(benchmark::State& state) { Measure(state, {bench::NullProces
 
 int main(int argc, char** argv) {
   // The kernel's CPU accounting is the measure, so the benchmark's clock is the child's.
-  benchmark::RegisterBenchmark("Program/menu_quit", BM_Program, &kQuit)->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Program/typical_run", BM_Program, &kTypical)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Program/menu_quit", BM_Program, &kQuit)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Program/typical_run", BM_Program, &kTypical)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("NullProcess", BM_NullProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
   return bench::RunBenchmarks(argc, argv);
 }

@@ -142,9 +142,14 @@ struct Line {
 };
 constexpr int16_t kL = 0, kT = 0, kR = kScreenWidth - 1, kB = kScreenHeight - 1;
 constexpr Line kPanelLines[] = {
-    {kL + 2, kT + 2, kR - 2, kT + 2, 8},  {kL + 2, kT + 2, kL + 2, kB - 2, 8}, {kR - 2, kT + 3, kR - 2, kB - 2, 31},
-    {kL + 3, kB - 2, kR - 2, kB - 2, 31}, {kL, kT, kR, kT, 31},                {kL, kT, kL, kB, 31},
-    {kR, kT + 1, kR, kB, 8},              {kL + 1, kB, kR, kB, 8},
+    {kL + 2, kT + 2, kR - 2, kT + 2, 8},
+    {kL + 2, kT + 2, kL + 2, kB - 2, 8},
+    {kR - 2, kT + 3, kR - 2, kB - 2, 31},
+    {kL + 3, kB - 2, kR - 2, kB - 2, 31},
+    {kL, kT, kR, kT, 31},
+    {kL, kT, kL, kB, 31},
+    {kR, kT + 1, kR, kB, 8},
+    {kL + 1, kB, kR, kB, 8},
 };
 
 void DrawPanelLines() {

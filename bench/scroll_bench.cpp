@@ -21,10 +21,13 @@ std::string CheckFrame(const ScrollLayer& layer, uint8_t mode, uint16_t phase) {
   for (int y = 0; y < kScreenHeight; ++y) {
     int shift = 0;
     if (mode == 1) shift = layer.HorizontalOffset;
-    if (mode == 2) shift = layer.WrapShift(static_cast<int16_t>(layer.WaveTable[(y + phase) % layer.WaveCount] + layer.HorizontalOffset));
+    if (mode == 2)
+      shift = layer.WrapShift(
+          static_cast<int16_t>(layer.WaveTable[(y + phase) % layer.WaveCount] + layer.HorizontalOffset));
     for (int x = 0; x < kScreenWidth; ++x)
       if (dest[y * kScreenWidth + x] != source[y * kScreenWidth + (x + shift) % kScreenWidth])
-        return "mode " + std::to_string(mode) + ": pixel " + std::to_string(x) + "," + std::to_string(y) + " is wrong";
+        return "mode " + std::to_string(mode) + ": pixel " + std::to_string(x) + "," + std::to_string(y) +
+               " is wrong";
   }
   return {};
 }

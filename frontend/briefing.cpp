@@ -46,8 +46,10 @@ void ShowBriefing(const CountedString& briefingFile, const CountedString& worldN
   HideMouse();
   OpenWindow(0, 0, 320, 200, true);
   BriefingGroup.Init();
-  BriefingGroup.Add(new Button(65, kBriefingButtonTop, 90, kBriefingButtonHeight, 38, kEsc, false, "FLY MISSION"));
-  BriefingGroup.Add(new Button(160, kBriefingButtonTop, 90, kBriefingButtonHeight, 39, kEsc, false, "CANCEL"));
+  BriefingGroup.Add(
+      new Button(65, kBriefingButtonTop, 90, kBriefingButtonHeight, 38, kEsc, false, "FLY MISSION"));
+  BriefingGroup.Add(
+      new Button(160, kBriefingButtonTop, 90, kBriefingButtonHeight, 39, kEsc, false, "CANCEL"));
   BriefingGroup.DrawAll();  // the buttons first, then the text over the panel
   BriefingLeave = false;
   PrintBriefing(file);
@@ -55,9 +57,14 @@ void ShowBriefing(const CountedString& briefingFile, const CountedString& worldN
   while (!BriefingLeave) {
     BriefingGroup.ReadInput();
     switch (BriefingGroup.Dispatch()) {
-      case 38: HandOffFly(world); break;
-      case 39: BriefingLeave = true; break;
-      default: break;
+      case 38:
+        HandOffFly(world);
+        break;
+      case 39:
+        BriefingLeave = true;
+        break;
+      default:
+        break;
     }
   }
   HideMouse();

@@ -54,13 +54,19 @@ void AddEntry(ButtonGroup& group, int16_t x, int16_t y, int16_t width, const Ent
 }
 
 void AddCampaigns() {
-  static constexpr Entry kLeft[] = {{"PEARL HARBOR", kPearlHarbor},  {"|WAKE|", 40},   {"|PHILIPPINES|", 7},
-                                    {"|JAVA SEA|", 41},   {"|CORAL SEA|", 8}, {"|MIDWAY|", 9},
-                                    {"|GUADALCANAL|", 42}, {"|EASTERN SOLOMONS|", 43}, {"|SANTA CRUZ|", 11}};
-  static constexpr Entry kRight[] = {{"|BOUGANVILLE|", 44},       {"|MARIANAS|", 12}, {"|PHILIPPINES|", 45},
-                                     {"|PHILLIPINE SEA|", 46},    {"|IWO JIMA|", 47}, {"|OKINAWA|", 48},
-                                     {"|JAPAN|", kJapanCampaign},             {"|INVASION OF JAPAN|", 49},
-                                     {"|OPERATION ORANGE|", 14}};
+  static constexpr Entry kLeft[] = {{"PEARL HARBOR", kPearlHarbor},
+                                    {"|WAKE|", 40},
+                                    {"|PHILIPPINES|", 7},
+                                    {"|JAVA SEA|", 41},
+                                    {"|CORAL SEA|", 8},
+                                    {"|MIDWAY|", 9},
+                                    {"|GUADALCANAL|", 42},
+                                    {"|EASTERN SOLOMONS|", 43},
+                                    {"|SANTA CRUZ|", 11}};
+  static constexpr Entry kRight[] = {
+      {"|BOUGANVILLE|", 44},       {"|MARIANAS|", 12},          {"|PHILIPPINES|", 45},
+      {"|PHILLIPINE SEA|", 46},    {"|IWO JIMA|", 47},          {"|OKINAWA|", 48},
+      {"|JAPAN|", kJapanCampaign}, {"|INVASION OF JAPAN|", 49}, {"|OPERATION ORANGE|", 14}};
   int16_t y = 25;
   for (const Entry& e : kLeft) AddEntry(CampaignGroup, 15, y, 80, e), y += 15;
   AddEntry(CampaignGroup, 60, 160, 80, {"QUIT TO MAIN", kQuitToMain});
@@ -116,10 +122,17 @@ void CampaignMenu() {
     ShowMouse();
     CampaignGroup.ReadInput();
     switch (CampaignGroup.Dispatch()) {
-      case kPearlHarbor: SideMenu(); break;
-      case kQuitToMain: CampaignLeave = true; break;
-      case kJapanCampaign: MessageBox("JAPAN CAMPAIGN NOT AVAILABLE", true); break;
-      default: break;
+      case kPearlHarbor:
+        SideMenu();
+        break;
+      case kQuitToMain:
+        CampaignLeave = true;
+        break;
+      case kJapanCampaign:
+        MessageBox("JAPAN CAMPAIGN NOT AVAILABLE", true);
+        break;
+      default:
+        break;
     }
   }
   HideMouse();
@@ -151,7 +164,8 @@ void SideMenu() {
         MissionMenuUnitedStates();
         SideLeave = true;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   HideMouse();

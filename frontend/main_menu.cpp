@@ -70,10 +70,17 @@ void MainMenu() {
         HideMouse();
         CampaignMenu();
         break;
-      case kMissionBuilder: MessageBox("FOR FUTURE EXPANSION", true); break;
-      case kEncyclopedia: MessageBox("ENCYCLOPEDIA NOT AVAILABLE", true); break;
-      case kQuit: QuitFlag = ConfirmBox("Exit VORTELLAN?"); break;
-      default: break;
+      case kMissionBuilder:
+        MessageBox("FOR FUTURE EXPANSION", true);
+        break;
+      case kEncyclopedia:
+        MessageBox("ENCYCLOPEDIA NOT AVAILABLE", true);
+        break;
+      case kQuit:
+        QuitFlag = ConfirmBox("Exit VORTELLAN?");
+        break;
+      default:
+        break;
     }
   }
   HideMouse();

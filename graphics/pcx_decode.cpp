@@ -2,10 +2,14 @@
 
 const char* PcxDecodePathName(PcxDecodePath path) {
   switch (path) {
-    case PcxDecodePath::Reference: return "reference";
-    case PcxDecodePath::Scalar: return "scalar";
-    case PcxDecodePath::Sse2: return "sse2";
-    case PcxDecodePath::Avx2: return "avx2";
+    case PcxDecodePath::Reference:
+      return "reference";
+    case PcxDecodePath::Scalar:
+      return "scalar";
+    case PcxDecodePath::Sse2:
+      return "sse2";
+    case PcxDecodePath::Avx2:
+      return "avx2";
   }
   return "?";
 }
@@ -21,17 +25,22 @@ PcxDecodePath FastestPcxDecodePath() {
 
 PcxChunkDecoder PcxDecoderFor(PcxDecodePath path) {
   switch (path) {
-    case PcxDecodePath::Reference: return DecodePcxReference;
-    case PcxDecodePath::Scalar: return DecodePcxScalar;
+    case PcxDecodePath::Reference:
+      return DecodePcxReference;
+    case PcxDecodePath::Scalar:
+      return DecodePcxScalar;
 #if defined(__x86_64__)
-    case PcxDecodePath::Sse2: return DecodePcxSse2;
+    case PcxDecodePath::Sse2:
+      return DecodePcxSse2;
     case PcxDecodePath::Avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                     __builtin_cpu_supports("popcnt")
                  ? DecodePcxAvx2
                  : nullptr;
 #else
     case PcxDecodePath::Sse2:
-    case PcxDecodePath::Avx2: return nullptr;
+    case PcxDecodePath::Avx2:
+      return nullptr;
 #endif
   }
   return nullptr;

@@ -36,9 +36,9 @@ struct DropTable {
 };
 constexpr DropTable kDrop;
 
-constexpr uint8_t kSinglesWindow[64] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr uint8_t kSinglesWindow[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 struct Avx2Lanes {
   static constexpr unsigned kWidth = 32;
@@ -56,7 +56,8 @@ struct Avx2Lanes {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
     const __m256i top = _mm256_set1_epi8(static_cast<char>(0xC0));
     const __m256i one = _mm256_set1_epi8(static_cast<char>(0xC1));
-    high = Mask(_mm256_cmpeq_epi8(_mm256_and_si256(a, top), top), _mm256_cmpeq_epi8(_mm256_and_si256(b, top), top));
+    high = Mask(_mm256_cmpeq_epi8(_mm256_and_si256(a, top), top),
+                _mm256_cmpeq_epi8(_mm256_and_si256(b, top), top));
     c0 = Mask(_mm256_cmpeq_epi8(a, top), _mm256_cmpeq_epi8(b, top));
     c1 = Mask(_mm256_cmpeq_epi8(a, one), _mm256_cmpeq_epi8(b, one));
   }
@@ -70,11 +71,13 @@ struct Avx2Lanes {
     // At or above C1h at the even bytes, the colour at the odd ones.
     const __m256i evens = _mm256_set1_epi16(0x00FF);
     auto fits = [&](__m256i x) {
-      return _mm256_blendv_epi8(_mm256_cmpeq_epi8(x, colour), _mm256_cmpeq_epi8(_mm256_max_epu8(x, one), x), evens);
+      return _mm256_blendv_epi8(_mm256_cmpeq_epi8(x, colour), _mm256_cmpeq_epi8(_mm256_max_epu8(x, one), x),
+                                evens);
     };
     if (~_mm256_movemask_epi8(_mm256_and_si256(fits(a), fits(b))) != 0) return 0;
-    const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(_mm256_and_si256(a, evens), _mm256_setzero_si256()),
-                                          _mm256_sad_epu8(_mm256_and_si256(b, evens), _mm256_setzero_si256()));
+    const __m256i sums =
+        _mm256_add_epi64(_mm256_sad_epu8(_mm256_and_si256(a, evens), _mm256_setzero_si256()),
+                         _mm256_sad_epu8(_mm256_and_si256(b, evens), _mm256_setzero_si256()));
     const __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     return static_cast<size_t>(_mm_cvtsi128_si64(sum) + _mm_extract_epi64(sum, 1)) - 32 * kPcxCountBits;
   }
@@ -82,10 +85,12 @@ struct Avx2Lanes {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
     const __m256i least = _mm256_set1_epi8(static_cast<char>(0xE0));
-    return Mask(_mm256_cmpeq_epi8(_mm256_max_epu8(a, least), a), _mm256_cmpeq_epi8(_mm256_max_epu8(b, least), b));
+    return Mask(_mm256_cmpeq_epi8(_mm256_max_epu8(a, least), a),
+                _mm256_cmpeq_epi8(_mm256_max_epu8(b, least), b));
   }
   static void Copy(uint8_t* out, const uint8_t* in) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
   }
   static void Fill(uint8_t* out, uint8_t value) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set1_epi8(static_cast<char>(value)));
@@ -93,16 +98,19 @@ struct Avx2Lanes {
   // The first singles bytes from the input, the rest the run's value: 32 bytes of the window
   // kSinglesWindow taken singles bytes before its middle select exactly those.
   static void SinglesThenRun(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
-    const __m256i fromInput = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSinglesWindow + 32 - singles));
+    const __m256i fromInput =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSinglesWindow + 32 - singles));
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(value)), bytes, fromInput));
   }
   // The same in 16 bytes, which is enough for most codes of a picture with detail.
   static void SinglesThenRunNarrow(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
-    const __m128i fromInput = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSinglesWindow + 32 - singles));
+    const __m128i fromInput =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSinglesWindow + 32 - singles));
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_blendv_epi8(_mm_set1_epi8(static_cast<char>(value)), bytes, fromInput));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_blendv_epi8(_mm_set1_epi8(static_cast<char>(value)), bytes, fromInput));
   }
   // Eight bytes at a time: each group's kept bytes packed by one shuffle and stored as 8 bytes
   // where the kept bytes of the groups before it end. Each group's place is counted from the
@@ -113,7 +121,8 @@ struct Avx2Lanes {
       const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + k));
       const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kDrop.Shuffle[group]));
       const uint64_t before = keep & ((uint64_t{1} << k) - 1);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + __builtin_popcountll(before)), _mm_shuffle_epi8(bytes, order));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + __builtin_popcountll(before)),
+                       _mm_shuffle_epi8(bytes, order));
     }
     return static_cast<size_t>(__builtin_popcountll(keep));
   }

@@ -139,7 +139,8 @@ struct PcxBlockDecoder {
     for (; i >= 8; i -= 8) {
       uint64_t w;
       __builtin_memcpy(&w, in + i - 8, 8);
-      const unsigned n = 8 - static_cast<unsigned>(__builtin_popcountll(w & (w << 1) & 0x8080808080808080ull));
+      const unsigned n =
+          8 - static_cast<unsigned>(__builtin_popcountll(w & (w << 1) & 0x8080808080808080ull));
       if (low + n >= after) break;
       low += n;
     }
@@ -244,7 +245,8 @@ struct PcxBlockDecoder {
 
   // Codes without a test on their lengths: the singles in whole stores, the run in kPairStores
   // stores, which reach up to 63 bytes ahead as a pair's do.
-  static void StoreLongCodes(const uint8_t* block, uint64_t counts, size_t literalEnd, uint8_t* page, size_t& out) {
+  static void StoreLongCodes(const uint8_t* block, uint64_t counts, size_t literalEnd, uint8_t* page,
+                             size_t& out) {
     size_t from = 0;
     while (counts != 0) {
       const unsigned c = static_cast<unsigned>(__builtin_ctzll(counts));

@@ -1,5 +1,4 @@
 #include "graphics/pcx_decode.h"
-
 #include "graphics/pcx_decode_exact.h"
 
 // The plain reference: the exact decode with word stores for the runs (a string fill

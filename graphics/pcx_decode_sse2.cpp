@@ -51,7 +51,8 @@ struct Sse2Lanes {
     }
     if (_mm_movemask_epi8(fit) != 0xFFFF) return 0;
     __m128i sums = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k) sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(v[k], evens), _mm_setzero_si128()));
+    for (int k = 0; k < 4; ++k)
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(v[k], evens), _mm_setzero_si128()));
     return static_cast<size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))) -
            32 * kPcxCountBits;
   }
@@ -73,7 +74,8 @@ struct Sse2Lanes {
   // The first singles bytes from the input, the rest the run's value: 16 bytes of the window
   // kSinglesWindow taken singles bytes before its middle select exactly those.
   static void SinglesThenRun(uint8_t* out, const uint8_t* in, size_t singles, uint8_t value) {
-    const __m128i fromInput = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSinglesWindow + 16 - singles));
+    const __m128i fromInput =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSinglesWindow + 16 - singles));
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i run = _mm_set1_epi8(static_cast<char>(value));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),

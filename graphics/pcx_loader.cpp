@@ -125,7 +125,8 @@ int16_t LoadPcx(const CountedString& name) {
   }
 
   // The marker and palette are in the buffer unless the file changed its length under us.
-  const uint8_t* tail = bufferAt <= dataEnd && fileAt >= dataEnd + kPaletteTail ? ReadBuffer + (dataEnd - bufferAt) : nullptr;
+  const uint8_t* tail =
+      bufferAt <= dataEnd && fileAt >= dataEnd + kPaletteTail ? ReadBuffer + (dataEnd - bufferAt) : nullptr;
   uint8_t marker = 0;
   if (tail) {
     marker = tail[0];

@@ -55,7 +55,8 @@ void StartGraphics(uint8_t pageCount) {
     PageTable[p] = static_cast<uint8_t*>(AllocFarBlock(kPageBytes));
     // A page that cannot be had is reported before the screen changes mode, rather than
     // leaving a page that later drawing and copies would write through.
-    if (PageTable[p] == nullptr) pc::RunError(pc::kHeapOverflow, "not enough memory for screen page " + std::to_string(p));
+    if (PageTable[p] == nullptr)
+      pc::RunError(pc::kHeapOverflow, "not enough memory for screen page " + std::to_string(p));
   }
   PageCount = pageCount;
   SavedVideoMode = pc::BiosDataByte(0x49);

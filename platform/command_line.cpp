@@ -114,7 +114,8 @@ std::optional<int> Parser::Parse(int argc, const char* const* argv, std::vector<
       return Fail(err, "--" + name + ": " + problem);
   }
   if (operands.size() < leastOperands_) return Fail(err, missing_);
-  if (operands.size() > mostOperands_) return Fail(err, "unexpected argument '" + operands[mostOperands_] + "'");
+  if (operands.size() > mostOperands_)
+    return Fail(err, "unexpected argument '" + operands[mostOperands_] + "'");
   return std::nullopt;
 }
 
@@ -123,7 +124,8 @@ Problem ParseWholeNumber(const std::string& text, int least, int most, int& valu
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, parsed);
   if (text.empty() || error != std::errc() || stop != end || parsed < least || parsed > most)
-    return "'" + text + "' is not a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+    return "'" + text + "' is not a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most);
   value = parsed;
   return {};
 }

@@ -136,19 +136,25 @@ int DosFiles::OpenCount() const {
 
 int DosFiles::FromErrno(int error, bool writing) {
   switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
+    case ENFILE:
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
     case ENXIO:  // a socket, or a device without its driver
-    case ENODEV: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    default: return writing ? kDiskWriteError : kDiskReadError;
+    case ENODEV:
+      return kAccessDenied;
+    case EBADF:
+      return kInvalidHandle;
+    default:
+      return writing ? kDiskWriteError : kDiskReadError;
   }
 }
 
@@ -303,7 +309,8 @@ int DosFiles::ReadLine(int handle, char* text, uint8_t& length) {
     // The line runs to the first CR or Ctrl-Z: two library scans, fast over a line of any length.
     const void* cr = std::memchr(from, 13, left);
     size_t span = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - from) : left;
-    if (const void* eot = std::memchr(from, 26, span)) span = static_cast<size_t>(static_cast<const uint8_t*>(eot) - from);
+    if (const void* eot = std::memchr(from, 26, span))
+      span = static_cast<size_t>(static_cast<const uint8_t*>(eot) - from);
     const size_t kept = std::min<size_t>(span, 255u - length);
     std::memcpy(text + length, from, kept);
     length = static_cast<uint8_t>(length + kept);
@@ -313,7 +320,7 @@ int DosFiles::ReadLine(int handle, char* text, uint8_t& length) {
       continue;
     }
     if (f->ahead[f->aheadPos] == 26) return 0;  // the Ctrl-Z stays, so the text has ended
-    ++f->aheadPos;                               // the CR
+    ++f->aheadPos;                              // the CR
     if (f->aheadPos == f->aheadEnd)
       if (const int r = FillAhead(*f, kAheadBytes)) return r;
     if (f->aheadPos < f->aheadEnd && f->ahead[f->aheadPos] == 10) ++f->aheadPos;
@@ -395,7 +402,8 @@ int DosFiles::Commit(Open& f) {
   f.fd = -1;
   StepDelay();
   const int dir = directoryFd_;  // open since Create
-  if (result == 0 && ::renameat(dir, f.temporary.c_str(), dir, f.target.c_str()) != 0) result = FromErrno(errno, true);
+  if (result == 0 && ::renameat(dir, f.temporary.c_str(), dir, f.target.c_str()) != 0)
+    result = FromErrno(errno, true);
   if (result != 0) {
     ::unlinkat(dir, f.temporary.c_str(), 0);
     return result;

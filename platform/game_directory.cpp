@@ -47,7 +47,8 @@ std::vector<fs::path> DemoPlaces() {
   std::vector<fs::path> places;
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) places.push_back((self.parent_path() / VORTELLAN_BIN_TO_DATA / "vortellan" / "demo").lexically_normal());
+  if (!ec)
+    places.push_back((self.parent_path() / VORTELLAN_BIN_TO_DATA / "vortellan" / "demo").lexically_normal());
   if (VORTELLAN_SOURCE_DEMO[0] != '\0') places.push_back(VORTELLAN_SOURCE_DEMO);
   return places;
 }
@@ -67,7 +68,8 @@ bool RefreshDemoCopy(const fs::path& installed, const fs::path& copy, std::strin
     std::error_code missing;
     if (fs::exists(target, missing) && fs::last_write_time(target, missing) >= time) continue;
     // The installed files are read-only, and so would the copies be; the player owns these.
-    if (fs::exists(target, missing)) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    if (fs::exists(target, missing))
+      fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
     fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
     if (ec) break;
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
@@ -79,7 +81,8 @@ bool RefreshDemoCopy(const fs::path& installed, const fs::path& copy, std::strin
 }
 
 fs::path ChooseGameDirectory(const std::optional<fs::path>& named, const fs::path& current,
-                             const std::vector<fs::path>& demos, const fs::path& dataHome, std::ostream& diagnostics) {
+                             const std::vector<fs::path>& demos, const fs::path& dataHome,
+                             std::ostream& diagnostics) {
   if (named) {
     if (!HasMainPicture(*named)) diagnostics << "vortellan: " << NoMainPictureLine(*named) << "\n";
     return *named;

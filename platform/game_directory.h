@@ -24,7 +24,8 @@ std::vector<std::filesystem::path> DemoPlaces();
 // Makes or brings up to date the per-user copy of the demo: every file of installed that the
 // copy lacks or has older is copied, writable, with the installed file's time. The player's
 // own files there (mission.bat, screenshots) stay.
-bool RefreshDemoCopy(const std::filesystem::path& installed, const std::filesystem::path& copy, std::string& error);
+bool RefreshDemoCopy(const std::filesystem::path& installed, const std::filesystem::path& copy,
+                     std::string& error);
 
 // The window host's game directory: the one named on the command line; else the current
 // directory when it is a game directory; else the per-user copy of the first demo found
@@ -37,6 +38,7 @@ std::filesystem::path ChooseGameDirectory(const std::optional<std::filesystem::p
 
 // Where the screenshot key saves: the game directory when it can be written, else
 // dataHome/vortellan/screenshots (made when missing).
-std::filesystem::path ScreenshotDirectory(const std::filesystem::path& gameDir, const std::filesystem::path& dataHome);
+std::filesystem::path ScreenshotDirectory(const std::filesystem::path& gameDir,
+                                          const std::filesystem::path& dataHome);
 
 }  // namespace pc

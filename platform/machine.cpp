@@ -12,7 +12,10 @@ Machine* current = nullptr;
 }  // namespace
 
 Machine::Machine(MachineOptions opts)
-    : options(std::move(opts)), heap(options.heapBytes), files(options.directory), mouse(options.mouse, options.mouseResetX, options.mouseResetY) {
+    : options(std::move(opts)),
+      heap(options.heapBytes),
+      files(options.directory),
+      mouse(options.mouse, options.mouseResetX, options.mouseResetY) {
   ivt[9] = &KeyboardHardware::BiosInt9Handler;
 }
 
@@ -84,20 +87,34 @@ void Halt(int exitCode) {
 
 std::string_view ErrorText(int errorNumber) {
   switch (errorNumber) {
-    case kFileNotFound: return "file not found";
-    case kPathNotFound: return "path not found";
-    case kTooManyOpenFiles: return "too many open files";
-    case kAccessDenied: return "file access denied";
-    case kInvalidHandle: return "invalid file handle";
-    case kDiskReadError: return "disk read error";
-    case kDiskWriteError: return "disk write error";
-    case kFileNotAssigned: return "file not assigned";
-    case kFileNotOpen: return "file not open";
-    case kFileNotOpenForInput: return "file not open for input";
-    case kFileNotOpenForOutput: return "file not open for output";
-    case kHeapOverflow: return "heap overflow";
-    case kInvalidPointer: return "invalid pointer operation";
-    default: return "error";
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "file access denied";
+    case kInvalidHandle:
+      return "invalid file handle";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    case kFileNotAssigned:
+      return "file not assigned";
+    case kFileNotOpen:
+      return "file not open";
+    case kFileNotOpenForInput:
+      return "file not open for input";
+    case kFileNotOpenForOutput:
+      return "file not open for output";
+    case kHeapOverflow:
+      return "heap overflow";
+    case kInvalidPointer:
+      return "invalid pointer operation";
+    default:
+      return "error";
   }
 }
 

@@ -3,10 +3,10 @@
 // memory, the keyboard hardware and the mouse driver. This header is the one seam between the
 // system (frontend/, toolkit/, input/, graphics/, support/) and the world; the emulated PC of
 // platform/machine.h answers every call, for whichever host is attached to it.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <string_view>
 
 #include "platform/dos_string.h"
@@ -73,7 +73,7 @@ int IOResult();
 struct TextFile {
   int Handle = -1;
 };
-void Reset(TextFile& f, std::string_view name);    // open for reading
+void Reset(TextFile& f, std::string_view name);  // open for reading
 // Create, or replace an existing file: the new contents take the name at Close, as a whole.
 void Rewrite(TextFile& f, std::string_view name);
 // True at the end of the file or at a Ctrl-Z.

@@ -20,8 +20,8 @@ bool Write(FILE* file, const std::string& path, const uint8_t* rgb, int width, i
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // A 320 x 200 picture filled a 4:3 monitor: each pixel is 5 units wide and 6 high. pHYs
   // counts pixels per unit, so the narrower pixel has the larger count: 6 across, 5 down.
   if (aspect) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
@@ -36,7 +36,8 @@ bool Write(FILE* file, const std::string& path, const uint8_t* rgb, int width, i
   return ok;
 }
 
-bool Write(const std::string& path, const uint8_t* rgb, int width, int height, bool aspect, std::string* error) {
+bool Write(const std::string& path, const uint8_t* rgb, int width, int height, bool aspect,
+           std::string* error) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     if (error) *error = path + ": cannot create";

@@ -14,6 +14,7 @@ bool WritePng(const std::string& path, const Frame& frame, bool aspect, std::str
 bool WritePng(std::FILE* file, const std::string& name, const Frame& frame, bool aspect,
               std::string* error = nullptr);
 // Any RGB image, for tools and tests.
-bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int height, std::string* error = nullptr);
+bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int height,
+                 std::string* error = nullptr);
 
 }  // namespace pc

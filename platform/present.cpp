@@ -32,7 +32,9 @@ void Compose(const uint8_t* video, bool cursorShown, int cursorX, int cursorY, P
   }
 }
 
-bool CursorOnScreen(const Machine& machine) { return machine.vga.Mode() == 0x13 && machine.mouse.CursorShown(); }
+bool CursorOnScreen(const Machine& machine) {
+  return machine.vga.Mode() == 0x13 && machine.mouse.CursorShown();
+}
 
 }  // namespace
 
@@ -59,8 +61,8 @@ void ComposeFrame(const Machine& machine, FrameXrgb& frame) {
 }
 
 void ComposeFrame(const Machine& machine, Frame& frame) {
-  ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), CursorOnScreen(machine), machine.mouse.X() / 2,
-               machine.mouse.Y(), frame);
+  ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), CursorOnScreen(machine),
+               machine.mouse.X() / 2, machine.mouse.Y(), frame);
 }
 
 }  // namespace pc

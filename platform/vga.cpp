@@ -20,8 +20,12 @@ void Vga::SetDacBlock(uint16_t first, uint16_t count, const uint8_t* table) {
 
 void Vga::WritePort(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3C7: readIndex_ = static_cast<uint16_t>(value * 3); break;
-    case 0x3C8: writeIndex_ = static_cast<uint16_t>(value * 3); break;
+    case 0x3C7:
+      readIndex_ = static_cast<uint16_t>(value * 3);
+      break;
+    case 0x3C8:
+      writeIndex_ = static_cast<uint16_t>(value * 3);
+      break;
     case 0x3C9:
       // Only the low six bits of a component are stored; after the blue component of entry
       // 255 the index wraps to entry 0, as the DAC's auto-increment does.
@@ -29,7 +33,8 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
       writeIndex_ = static_cast<uint16_t>((writeIndex_ + 1) % 768);
       ++dacGeneration;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -34,7 +34,7 @@ class Vga {
   uint32_t dacReads = 0;
 
  private:
-  uint16_t readIndex_ = 0;   // entry * 3 + component
+  uint16_t readIndex_ = 0;  // entry * 3 + component
   uint16_t writeIndex_ = 0;
 };
 

@@ -1,6 +1,5 @@
-#include "support/exit_chain_list.h"
-
 #include "platform/pc.h"
+#include "support/exit_chain_list.h"
 
 ObjectList ExitChain;
 

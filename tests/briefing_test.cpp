@@ -1,4 +1,6 @@
 // The briefing page: how its text file is read and where each line lands on the panel.
+#include "frontend/briefing.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/briefing.h"
 #include "frontend/program_entry.h"
 #include "graphics/screen_pages.h"
 #include "platform/keyboard_hardware.h"

@@ -51,13 +51,14 @@ TEST_P(CtrlBreakStopTest, TheProgramQuitsFromWhereItIsAndTheStopWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, CtrlBreakStopTest,
-    ::testing::Values(Case{"main_menu_quit_form", e2e::kQuitForm, "wait 20\n", headless::kExitScriptEnded},
-                      Case{"main_menu_fly_form", e2e::kStaleHandOff, "wait 20\n", headless::kExitScriptEnded},
-                      Case{"campaign_menu_quit_form", e2e::kQuitForm, kCampaignMenu, headless::kExitScriptEnded},
-                      Case{"briefing_page_quit_form", e2e::kQuitForm, kBriefingPage, headless::kExitScriptEnded},
-                      Case{"briefing_page_fly_form", e2e::kStaleHandOff, kBriefingPage, headless::kExitScriptEnded},
-                      Case{"shot_not_written", e2e::kQuitForm, kCampaignMenu + "shot no/such/dir/x.png\n",
-                           headless::kExitShotFailed}),
+    ::testing::Values(
+        Case{"main_menu_quit_form", e2e::kQuitForm, "wait 20\n", headless::kExitScriptEnded},
+        Case{"main_menu_fly_form", e2e::kStaleHandOff, "wait 20\n", headless::kExitScriptEnded},
+        Case{"campaign_menu_quit_form", e2e::kQuitForm, kCampaignMenu, headless::kExitScriptEnded},
+        Case{"briefing_page_quit_form", e2e::kQuitForm, kBriefingPage, headless::kExitScriptEnded},
+        Case{"briefing_page_fly_form", e2e::kStaleHandOff, kBriefingPage, headless::kExitScriptEnded},
+        Case{"shot_not_written", e2e::kQuitForm, kCampaignMenu + "shot no/such/dir/x.png\n",
+             headless::kExitShotFailed}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -1,7 +1,6 @@
 // DOS files on the host: text lines as the runtime reads them, names without letter case,
 // and the DOS error numbers for the host's failures.
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -183,8 +182,8 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
     const char* name;
     int expected;
   };
-  const Case cases[] = {{"fifo.pcx", 5}, {"folder.txt", 5}, {"zero.txt", 5}, {"tofifo.txt", 5},
-                        {"link.txt", 0}, {"sock.txt", haveSocket ? 5 : 2}};
+  const Case cases[] = {{"fifo.pcx", 5},   {"folder.txt", 5}, {"zero.txt", 5},
+                        {"tofifo.txt", 5}, {"link.txt", 0},   {"sock.txt", haveSocket ? 5 : 2}};
   for (const Case& c : cases) {
     pc::RawFile raw;
     pc::Reset(raw, c.name);
@@ -204,9 +203,11 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
 
 // DOS's largest file is 2 GiB - 1: the size of anything at least that large is that.
 TEST_F(DosFilesTest, FileSizeNeverOverflows) {
-  const std::pair<int64_t, int32_t> cases[] = {
-      {0, 0}, {INT32_MAX - 1, INT32_MAX - 1}, {INT32_MAX, INT32_MAX}, {int64_t{1} << 31, INT32_MAX},
-      {int64_t{5} << 30, INT32_MAX}};
+  const std::pair<int64_t, int32_t> cases[] = {{0, 0},
+                                               {INT32_MAX - 1, INT32_MAX - 1},
+                                               {INT32_MAX, INT32_MAX},
+                                               {int64_t{1} << 31, INT32_MAX},
+                                               {int64_t{5} << 30, INT32_MAX}};
   for (const auto& [bytes, size] : cases) {
     Put("big.pcx", "");
     std::filesystem::resize_file(Dir() / "big.pcx", static_cast<uintmax_t>(bytes));
@@ -284,8 +285,10 @@ TEST_F(DosFilesTest, CaseTwinsGiveTheSameChoiceEverywhere) {
       for (const auto& n : c.names) std::filesystem::remove(place / n);
     }
   }
-  if (places.size() > 1) std::filesystem::remove_all(places[1]);
-  else GTEST_SKIP() << "no /dev/shm for a second file system";
+  if (places.size() > 1)
+    std::filesystem::remove_all(places[1]);
+  else
+    GTEST_SKIP() << "no /dev/shm for a second file system";
 }
 
 TEST_F(DosFilesTest, RawFilesReadSeekAndReportShortReads) {

@@ -1,9 +1,10 @@
 // Heap blocks that know their size.
+#include "support/far_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "support/far_blocks.h"
 #include "support/machine_fixture.h"
 
 namespace {

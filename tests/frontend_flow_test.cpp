@@ -32,7 +32,8 @@ class FrontendFlowTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "vortellan-flow-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     const fs::path data = fs::path(VORTELLAN_SOURCE_DIR) / "data";
-    for (const auto& entry : fs::directory_iterator(data)) fs::copy(entry.path(), dir_ / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(data))
+      fs::copy(entry.path(), dir_ / entry.path().filename());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -60,8 +61,8 @@ class FrontendFlowTest : public ::testing::Test {
 };
 
 TEST_F(FrontendFlowTest, TheTypicalRunByMouseFliesWorldSix) {
-  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide + "\n" +
-                             MissionRowClick(1) + "\n" + kFlyMission + "\n";
+  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide +
+                             "\n" + MissionRowClick(1) + "\n" + kFlyMission + "\n";
   EXPECT_EQ(Play(script), 0) << diagnostics_.str();
   EXPECT_EQ(HandOff(), FlyForm('6'));
 }
@@ -85,8 +86,8 @@ TEST_F(FrontendFlowTest, EachFlyableMissionHandsOffItsOwnWorld) {
 }
 
 TEST_F(FrontendFlowTest, EscAsksToQuitNoChangesNothingYesWritesTheQuitForm) {
-  const std::string script = Shot("menu") + "\nkey esc\n" + Shot("question") + "\nkey n\n" + Shot("back") +
-                             "\nkey esc\nkey y\n";
+  const std::string script =
+      Shot("menu") + "\nkey esc\n" + Shot("question") + "\nkey n\n" + Shot("back") + "\nkey esc\nkey y\n";
   EXPECT_EQ(Play(script), 0) << diagnostics_.str();
   EXPECT_EQ(HandOff(), "@echo off\r\nexit\r\n");
   EXPECT_EQ(ShotBytes("menu"), ShotBytes("back"));
@@ -103,16 +104,17 @@ TEST_F(FrontendFlowTest, EscInTheCampaignMenuChoosesAnEntryThatDoesNothing) {
 
 TEST_F(FrontendFlowTest, EscWalksTheSideMenuAndTheListBackToTheCampaignsInTheirColours) {
   const std::string script = std::string(kHistorical) + "\n" + Shot("campaign") + "\n" + kPearlHarbor + "\n" +
-                             Shot("side") + "\nkey esc\n" + Shot("list") + "\nkey esc\nmove 55 17\n" + Shot("returned") +
-                             "\n" + kQuitToMain + "\nkey esc\nkey y\n";
+                             Shot("side") + "\nkey esc\n" + Shot("list") + "\nkey esc\nmove 55 17\n" +
+                             Shot("returned") + "\n" + kQuitToMain + "\nkey esc\nkey y\n";
   EXPECT_EQ(Play(script), 0) << diagnostics_.str();
   EXPECT_NE(ShotBytes("side"), ShotBytes("list"));
-  EXPECT_EQ(ShotBytes("campaign"), ShotBytes("returned")) << "the main picture's palette and colours are back";
+  EXPECT_EQ(ShotBytes("campaign"), ShotBytes("returned"))
+      << "the main picture's palette and colours are back";
 }
 
 TEST_F(FrontendFlowTest, EscOnABriefingReturnsToTheMissionList) {
-  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide + "\n" +
-                             Shot("list") + "\n" + MissionRowClick(1) + "\n" + Shot("briefing") +
+  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide +
+                             "\n" + Shot("list") + "\n" + MissionRowClick(1) + "\n" + Shot("briefing") +
                              "\nkey esc\nmove 205 17\n" + Shot("again") + "\n" + MissionRowClick(2) + "\n" +
                              kCancelBriefing + "\nmove 205 17\n" + Shot("cancelled") + "\n";
   EXPECT_EQ(Play(script), headless::kExitScriptEnded);
@@ -136,8 +138,8 @@ TEST_F(FrontendFlowTest, WithoutAMouseTheNoticeComesFirstAndTheKeysStillWork) {
 TEST_F(FrontendFlowTest, MissingPicturesDoNotStopTheMenus) {
   fs::remove(dir_ / "main.pcx");
   fs::remove(dir_ / "pearl.pcx");
-  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide + "\n" +
-                             MissionRowClick(1) + "\n" + kFlyMission + "\n";
+  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide +
+                             "\n" + MissionRowClick(1) + "\n" + kFlyMission + "\n";
   EXPECT_EQ(Play(script), 0) << diagnostics_.str();
   EXPECT_EQ(HandOff(), FlyForm('6'));
 }
@@ -146,8 +148,8 @@ TEST_F(FrontendFlowTest, AMissingBriefingEndsWithErrorTwoAndLeavesTheQuitForm) {
   fs::remove(dir_ / "mission7.txt");
   const std::string stale = FlyForm('3');
   std::ofstream(dir_ / "mission.bat", std::ios::binary) << stale;
-  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide + "\n" +
-                             MissionRowClick(1) + "\n";
+  const std::string script = std::string(kHistorical) + "\n" + kPearlHarbor + "\n" + kUnitedStatesSide +
+                             "\n" + MissionRowClick(1) + "\n";
   EXPECT_EQ(Play(script), 2);
   EXPECT_EQ(HandOff(), "@echo off\r\nexit\r\n") << "the fly form of an earlier run must not survive";
   EXPECT_NE(diagnostics_.str().find("Runtime error 2: file not found: mission7.txt"), std::string::npos)

@@ -180,7 +180,8 @@ TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
        "only 500 bytes, fewer than the 897"},
       {"empty", "main.pcx", "", 0, 0, Severity::Error,
        "the file is empty; the program refuses it and the screen stays black"},
-      {"one byte, a PCX's first", "pearl.pcx", "\x0A", 0, 0, Severity::Error, "only 1 bytes, fewer than the 897"},
+      {"one byte, a PCX's first", "pearl.pcx", "\x0A", 0, 0, Severity::Error,
+       "only 1 bytes, fewer than the 897"},
       {"version 3", "pearl.pcx", Str(old), 0, 0, Severity::Error, "PCX version 3"},
       {"short data", "pearl.pcx", Str(shortData), 0, 0, Severity::Error,
        "decodes to 48,000 bytes, 16,000 short of the 64,000 of a full screen: rows 150 to 199 keep"},
@@ -210,9 +211,10 @@ TEST_F(GameCheckTest, APictureOfTwoGibibytesIsRefusedUnread) {
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
   bool seen = false;
   for (const Finding& f : Problems(all, "main.pcx"))
-    seen = seen || (f.Level == Severity::Error &&
-                    f.Message.find("2,147,483,647 bytes: 2 GiB - 1 or more, past what the DOS file size can say; "
-                                   "the program refuses it") != std::string::npos);
+    seen = seen ||
+           (f.Level == Severity::Error &&
+            f.Message.find("2,147,483,647 bytes: 2 GiB - 1 or more, past what the DOS file size can say; "
+                           "the program refuses it") != std::string::npos);
   EXPECT_TRUE(seen) << Describe(all);
 }
 
@@ -264,8 +266,9 @@ TEST_F(GameCheckTest, WithoutTheLowerCaseNameTheTwinFirstInByteOrderIsTheOneOpen
     if (item.Level != Severity::Note) found.push_back(item);
   ASSERT_EQ(found.size(), 1u) << Describe(f);
   EXPECT_EQ(fs::path(found[0].File).filename(), "MISSION2.TXT");
-  EXPECT_NE(found[0].Message.find("3 names differ only in letter case (MISSION2.TXT, Mission2.txt, mISSION2.TXT)"),
-            std::string::npos)
+  EXPECT_NE(
+      found[0].Message.find("3 names differ only in letter case (MISSION2.TXT, Mission2.txt, mISSION2.TXT)"),
+      std::string::npos)
       << found[0].Message;
   EXPECT_NE(found[0].Message.find("the program opens MISSION2.TXT"), std::string::npos) << found[0].Message;
 }

@@ -32,7 +32,8 @@ class GameDirectoryTest : public ::testing::Test {
     return text.str();
   }
   fs::path Choose(std::optional<fs::path> named, std::ostringstream& said) {
-    return ChooseGameDirectory(named, root_ / "here", {root_ / "nowhere", root_ / "installed"}, root_ / "share", said);
+    return ChooseGameDirectory(named, root_ / "here", {root_ / "nowhere", root_ / "installed"},
+                               root_ / "share", said);
   }
   fs::path root_;
 };
@@ -50,8 +51,9 @@ TEST_F(GameDirectoryTest, TheStartPictureIsFoundInAnyLetterCase) {
 TEST_F(GameDirectoryTest, ANamedDirectoryIsPlayedAsItIsWithOneLineWhenItHasNoStartPicture) {
   std::ostringstream said;
   EXPECT_EQ(Choose(root_ / "here", said), root_ / "here");
-  EXPECT_EQ(said.str(), "vortellan: no main.pcx in " + (root_ / "here").string() +
-                            ": the screen will stay black; start VORTELLAN in a game directory or name one\n");
+  EXPECT_EQ(said.str(),
+            "vortellan: no main.pcx in " + (root_ / "here").string() +
+                ": the screen will stay black; start VORTELLAN in a game directory or name one\n");
   std::ostringstream quiet;
   EXPECT_EQ(Choose(root_ / "installed", quiet), root_ / "installed");
   EXPECT_EQ(quiet.str(), "");

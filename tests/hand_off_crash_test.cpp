@@ -28,8 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 // Starts vortellan-headless in the game directory with the script; the caller waits or kills.
 // Everything is made ready before the fork: other threads may be forking at the same time.
-pid_t Start(const e2e::GameDirectory& game, const std::string& script, const std::vector<std::string>& environment) {
-  const std::string scriptPath = (game.Path().parent_path() / (game.Path().filename().string() + ".script")).string();
+pid_t Start(const e2e::GameDirectory& game, const std::string& script,
+            const std::vector<std::string>& environment) {
+  const std::string scriptPath =
+      (game.Path().parent_path() / (game.Path().filename().string() + ".script")).string();
   std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
   const std::string binary = e2e::Headless().string();
   std::vector<std::string> env(environment);
@@ -184,7 +186,8 @@ class SmallDisk {
   void Fill() const {
     std::ofstream out(dir_ / "filler", std::ios::binary | std::ios::app);
     const std::string block(4096, 'x');
-    while (out.write(block.data(), block.size()) && out.flush()) {}
+    while (out.write(block.data(), block.size()) && out.flush()) {
+    }
   }
 
  private:
@@ -260,7 +263,9 @@ std::vector<Hostile> HostileFiles() {
        0, e2e::FlyForm(6), 20},
       // Larger than DOS's largest file: refused unread, and the menus go on.
       {"two_gigabyte_picture",
-       [](const e2e::GameDirectory& g) { std::filesystem::resize_file(g.Path() / "main.pcx", int64_t{1} << 31); },
+       [](const e2e::GameDirectory& g) {
+         std::filesystem::resize_file(g.Path() / "main.pcx", int64_t{1} << 31);
+       },
        0, e2e::FlyForm(6)},
       // Not read as a file, only replaced.
       {"fifo_mission_bat", fifo("mission.bat"), 0, e2e::FlyForm(6)},

@@ -115,11 +115,11 @@ TEST_P(HandOffFaultTest, EndsWithTheErrorNumberAfterTheExitChain) {
   };
   if (c.At == When::Start) spoil();
   bool spoiled = c.At == When::Start;
-  e2e::InProcess run = e2e::RunInProcess(c.At == When::Fly ? e2e::kTypicalRun : e2e::kQuit, game.Path(),
-                                         [&](pc::Machine&) {
-                                           if (!spoiled) spoil();
-                                           spoiled = true;
-                                         });
+  e2e::InProcess run =
+      e2e::RunInProcess(c.At == When::Fly ? e2e::kTypicalRun : e2e::kQuit, game.Path(), [&](pc::Machine&) {
+        if (!spoiled) spoil();
+        spoiled = true;
+      });
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, savedSignal);
   ASSERT_TRUE(run.Machine) << run.Diagnostics;

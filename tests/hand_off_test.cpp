@@ -1,6 +1,7 @@
 // The two ways out and the hand-off file they leave for the outer batch loop.
-#include <gtest/gtest.h>
+#include "frontend/hand_off.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "frontend/hand_off.h"
 #include "graphics/screen_pages.h"
 #include "platform/machine.h"
 
@@ -32,7 +32,8 @@ struct ModeWatcher : pc::Host {
   void VideoModeChanged(pc::Machine&, uint8_t mode) override {
     std::error_code ec;
     const auto path = gameDir / "mission.bat";
-    if (mode == 0x03) fileAtTextMode = std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+    if (mode == 0x03)
+      fileAtTextMode = std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
   }
   bool fileAtTextMode = false;
 };
@@ -94,7 +95,8 @@ TEST_F(HandOffTest, AnExistingFileOfAnyCaseIsReplacedNotAppended) {
   for (const char* name : {"mission.bat", "MISSION.BAT", "Mission.Bat"}) {
     std::filesystem::remove_all(gameDir);
     std::filesystem::create_directory(gameDir);
-    std::ofstream(gameDir / name, std::ios::binary) << "@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\nstale stale\r\n";
+    std::ofstream(gameDir / name, std::ios::binary)
+        << "@echo off\r\nfly -wworld3.fst\r\nwar.bat\r\nstale stale\r\n";
     EXPECT_EQ(RunWay([] { HandOffQuit(); }), 0);
     EXPECT_EQ(Read(gameDir / name), "@echo off\r\nexit\r\n") << name;
     int files = 0;
@@ -112,7 +114,8 @@ TEST_F(HandOffTest, AFileThatCannotBeCreatedEndsWithItsErrorNumber) {
 
 TEST_F(HandOffTest, AReadOnlyDirectoryIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  std::filesystem::permissions(gameDir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(gameDir,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   world = CountedString("6");
   EXPECT_EQ(RunWay([] { HandOffFly(world); }), 5);
   EXPECT_TRUE(chainRan);
@@ -196,7 +199,8 @@ TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
     struct stat after {};
     ASSERT_EQ(stat(bat.c_str(), &after), 0);
     const bool same = c.before && after.st_ino == before.st_ino &&
-                      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec && after.st_mtim.tv_sec == before.st_mtim.tv_sec;
+                      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+                      after.st_mtim.tv_sec == before.st_mtim.tv_sec;
     EXPECT_EQ(!same, c.written);
     EXPECT_EQ(machine->files.OpenCount(), 0);
   }

@@ -1,8 +1,8 @@
 // The emulated heap: first fit, release by byte count, merging, and the two measures of free
 // memory that the system relies on.
-#include <gtest/gtest.h>
-
 #include "platform/heap.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -20,9 +20,8 @@ const std::set<std::string> kSystemFolders = {"frontend", "toolkit", "input", "g
 
 // Headers of the C library's file and process calls, and of the libraries only hosts may use.
 const std::set<std::string> kHostOnlyHeaders = {
-    "cstdio",   "stdio.h",  "cstdlib",    "stdlib.h", "fstream",  "iostream", "filesystem",
-    "csignal",  "signal.h", "unistd.h",   "fcntl.h",  "dirent.h", "spawn.h",  "thread",
-    "png.h",    "pngconf.h"};
+    "cstdio",   "stdio.h",  "cstdlib", "stdlib.h", "fstream", "iostream", "filesystem", "csignal",
+    "signal.h", "unistd.h", "fcntl.h", "dirent.h", "spawn.h", "thread",   "png.h",      "pngconf.h"};
 
 bool HostOnly(const std::string& header) {
   if (kHostOnlyHeaders.count(header)) return true;
@@ -126,32 +125,31 @@ TEST_P(PlantedTree, IsCaughtExactlyWhenItBreaksTheSeam) {
 
 INSTANTIATE_TEST_SUITE_P(
     Leaks, PlantedTree,
-    ::testing::Values(
-        Planted{"frontend/menu.cpp", "#include \"platform/machine.h\"", true},
-        Planted{"toolkit/box.h", "#include \"platform/sdl/window_host.h\"", true},
-        Planted{"input/mouse.cpp", "#include <SDL.h>", true},
-        Planted{"input/keys.cpp", "#include <SDL2/SDL_events.h>", true},
-        Planted{"graphics/picture.cpp", "#include <png.h>", true},
-        Planted{"support/blocks.cpp", "#include <cstdio>", true},
-        Planted{"support/blocks.cpp", "#  include   <stdio.h>", true},
-        Planted{"graphics/font.cpp", "#include <fstream>", true},
-        Planted{"frontend/entry.cpp", "#include <cstdlib>", true},
-        Planted{"frontend/entry.cpp", "#include <unistd.h>", true},
-        Planted{"toolkit/stack.cpp", "#include <sys/stat.h>", true},
-        Planted{"platform/vga.cpp", "#include \"graphics/font.h\"", true},
-        Planted{"platform/headless/scripted_host.cpp", "#include \"support/exit_chain.h\"", true},
-        Planted{"platform/main.cpp", "#include \"frontend/program_entry.h\"", true}));
+    ::testing::Values(Planted{"frontend/menu.cpp", "#include \"platform/machine.h\"", true},
+                      Planted{"toolkit/box.h", "#include \"platform/sdl/window_host.h\"", true},
+                      Planted{"input/mouse.cpp", "#include <SDL.h>", true},
+                      Planted{"input/keys.cpp", "#include <SDL2/SDL_events.h>", true},
+                      Planted{"graphics/picture.cpp", "#include <png.h>", true},
+                      Planted{"support/blocks.cpp", "#include <cstdio>", true},
+                      Planted{"support/blocks.cpp", "#  include   <stdio.h>", true},
+                      Planted{"graphics/font.cpp", "#include <fstream>", true},
+                      Planted{"frontend/entry.cpp", "#include <cstdlib>", true},
+                      Planted{"frontend/entry.cpp", "#include <unistd.h>", true},
+                      Planted{"toolkit/stack.cpp", "#include <sys/stat.h>", true},
+                      Planted{"platform/vga.cpp", "#include \"graphics/font.h\"", true},
+                      Planted{"platform/headless/scripted_host.cpp", "#include \"support/exit_chain.h\"",
+                              true},
+                      Planted{"platform/main.cpp", "#include \"frontend/program_entry.h\"", true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Allowed, PlantedTree,
-    ::testing::Values(
-        Planted{"frontend/menu.cpp", "#include \"platform/pc.h\"", false},
-        Planted{"graphics/drawing.cpp", "#include <cstring>", false},
-        Planted{"toolkit/box.cpp", "#include \"support/heap_object.h\"", false},
-        Planted{"support/blocks.cpp", "// #include <cstdio> once wrote a trace", false},
-        Planted{"platform/sdl/main.cpp", "#include \"frontend/program_entry.h\"", false},
-        Planted{"platform/headless/main.cpp", "#include \"frontend/program_entry.h\"", false},
-        Planted{"platform/sdl/window_host.cpp", "#include <SDL.h>", false},
-        Planted{"platform/png_writer.cpp", "#include <png.h>", false}));
+    ::testing::Values(Planted{"frontend/menu.cpp", "#include \"platform/pc.h\"", false},
+                      Planted{"graphics/drawing.cpp", "#include <cstring>", false},
+                      Planted{"toolkit/box.cpp", "#include \"support/heap_object.h\"", false},
+                      Planted{"support/blocks.cpp", "// #include <cstdio> once wrote a trace", false},
+                      Planted{"platform/sdl/main.cpp", "#include \"frontend/program_entry.h\"", false},
+                      Planted{"platform/headless/main.cpp", "#include \"frontend/program_entry.h\"", false},
+                      Planted{"platform/sdl/window_host.cpp", "#include <SDL.h>", false},
+                      Planted{"platform/png_writer.cpp", "#include <png.h>", false}));
 
 }  // namespace

@@ -38,7 +38,8 @@ std::vector<Symbol> DataSymbols(const fs::path& listing) {
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string address, size, type;
-    if (!(fields >> address >> size >> type) || type.size() != 1 || std::string("bBdD").find(type) == std::string::npos)
+    if (!(fields >> address >> size >> type) || type.size() != 1 ||
+        std::string("bBdD").find(type) == std::string::npos)
       continue;
     Symbol s;
     std::getline(fields >> std::ws, s.Name);

@@ -1,11 +1,12 @@
 // The owning object list: both ends, removal in each position, and destruction order.
+#include "toolkit/object_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/machine_fixture.h"
-#include "toolkit/object_list.h"
 
 namespace {
 
@@ -79,8 +80,10 @@ TEST_F(ObjectListTest, RemoveInEachPosition) {
     EXPECT_EQ(victim, nullptr);
     EXPECT_EQ(destroyed, (std::vector<char>{static_cast<char>('A' + c.index)}));
     std::string forward, backward;
-    for (ListNode* n = l.Head; n; n = n->Next) forward += static_cast<char>('A' + (n == nodes[0] ? 0 : n == nodes[1] ? 1 : 2));
-    for (ListNode* n = l.Tail; n; n = n->Prev) backward.insert(backward.begin(), static_cast<char>('A' + (n == nodes[0] ? 0 : n == nodes[1] ? 1 : 2)));
+    for (ListNode* n = l.Head; n; n = n->Next)
+      forward += static_cast<char>('A' + (n == nodes[0] ? 0 : n == nodes[1] ? 1 : 2));
+    for (ListNode* n = l.Tail; n; n = n->Prev)
+      backward.insert(backward.begin(), static_cast<char>('A' + (n == nodes[0] ? 0 : n == nodes[1] ? 1 : 2)));
     EXPECT_EQ(forward, c.left);
     EXPECT_EQ(backward, c.left);
     EXPECT_EQ(l.Head->Prev, nullptr);

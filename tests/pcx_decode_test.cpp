@@ -87,7 +87,8 @@ class FencedPage {
 // Runs the stream through the reference and through path; answers the first difference. With a
 // slack, the bytes past the decoded data up to the fence are writable, and only the comparison
 // of the page shows a write there.
-std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, unsigned seed = 0, size_t slack = 0) {
+std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, unsigned seed = 0,
+                    size_t slack = 0) {
   const Bytes& before = StartPage(seed);
   Bytes want = before;
   std::vector<PcxDecodeState> wantStates;
@@ -104,13 +105,15 @@ std::string Compare(PcxDecodePath path, const Stream& s, FencedPage& fenced, uns
   const PcxChunkDecoder decode = PcxDecoderFor(path);
   for (size_t i = 0; i < s.Cuts.size(); ++i) {
     // Each chunk alone in memory, so a read past its end shows under AddressSanitizer.
-    const Bytes chunk(s.Data.begin() + static_cast<ptrdiff_t>(at), s.Data.begin() + static_cast<ptrdiff_t>(s.Cuts[i]));
+    const Bytes chunk(s.Data.begin() + static_cast<ptrdiff_t>(at),
+                      s.Data.begin() + static_cast<ptrdiff_t>(s.Cuts[i]));
     decode(chunk.data(), chunk.size(), page, state);
     const PcxDecodeState& w = wantStates[i];
     if (state.Position != w.Position || state.Run != w.Run || state.Dropped != w.Dropped)
       return "chunk " + std::to_string(i) + ": position " + std::to_string(state.Position) + " run " +
              std::to_string(state.Run) + " dropped " + std::to_string(state.Dropped) + ", expected " +
-             std::to_string(w.Position) + " run " + std::to_string(w.Run) + " dropped " + std::to_string(w.Dropped);
+             std::to_string(w.Position) + " run " + std::to_string(w.Run) + " dropped " +
+             std::to_string(w.Dropped);
     at = s.Cuts[i];
   }
   if (std::memcmp(page, want.data(), kPageBytes) == 0) return {};
@@ -160,7 +163,8 @@ TEST_P(PcxDecodeTest, TestPicturesDecodeAsTheReferenceDecodesThem) {
   ASSERT_TRUE(fenced_.Ok());
   const std::filesystem::path source(VORTELLAN_SOURCE_DIR);
   std::vector<std::pair<std::string, Bytes>> files;
-  for (const char* name : {"data/main.pcx", "data/pearl.pcx", "tests/fixtures/netpbm.pcx", "tests/fixtures/imagemagick.pcx"})
+  for (const char* name :
+       {"data/main.pcx", "data/pearl.pcx", "tests/fixtures/netpbm.pcx", "tests/fixtures/imagemagick.pcx"})
     files.emplace_back(name, ReadFile(source / name));
   // A flat picture (long runs, rows and runs crossing) and uniform noise (mostly runs of one).
   Bytes flat(kPageBytes), noise(kPageBytes), palette(768, 0);
@@ -190,14 +194,18 @@ TEST_P(PcxDecodeTest, TestPicturesDecodeAsTheReferenceDecodesThem) {
 uint8_t FuzzByte(std::mt19937& random, int mode) {
   const unsigned r = random();
   switch (mode) {
-    case 0: return static_cast<uint8_t>(r);
-    case 1: return static_cast<uint8_t>(r % 4 == 0 ? r >> 8 : 0xC0 + (r >> 8) % 64);
+    case 0:
+      return static_cast<uint8_t>(r);
+    case 1:
+      return static_cast<uint8_t>(r % 4 == 0 ? r >> 8 : 0xC0 + (r >> 8) % 64);
     case 2: {
       static constexpr uint8_t kBytes[] = {0x00, 0x01, 0xBF, 0xC0, 0xC1, 0xC2, 0xFF, 0xC1, 0xC1, 0x7F};
       return kBytes[r % std::size(kBytes)];
     }
-    case 3: return static_cast<uint8_t>(r % 8 == 0 ? 0xC0 + (r >> 8) % 64 : (r >> 8) % 0xC0);
-    default: return static_cast<uint8_t>(r % 3 == 0 ? 0xC1 : r % 3 == 1 ? 0xFF : (r >> 8) % 0xC0);
+    case 3:
+      return static_cast<uint8_t>(r % 8 == 0 ? 0xC0 + (r >> 8) % 64 : (r >> 8) % 0xC0);
+    default:
+      return static_cast<uint8_t>(r % 3 == 0 ? 0xC1 : r % 3 == 1 ? 0xFF : (r >> 8) % 0xC0);
   }
 }
 
@@ -211,7 +219,7 @@ TEST_P(PcxDecodeTest, FuzzedStreamsDecodeAsTheReferenceDecodesThem) {
     for (size_t i = 0; i < length; ++i) s.Data.push_back(FuzzByte(random, mode));
     // Anywhere in the page, often near its end, with or without a pending count.
     const unsigned where = random() % 4;
-    s.Start.Position = static_cast<uint16_t>(where == 0 ? kPageBytes - random() % 3000
+    s.Start.Position = static_cast<uint16_t>(where == 0   ? kPageBytes - random() % 3000
                                              : where == 1 ? kPageBytes - random() % 200
                                                           : random() % kPageBytes);
     s.Start.Run = static_cast<uint8_t>(random() % 3 == 0 ? random() % 64 : 0);
@@ -256,7 +264,8 @@ TEST_P(PcxDecodeTest, StretchesOfRunsDecodeAsTheReferenceDecodesThem) {
     }
     const size_t length = s.Data.size();
     const unsigned where = random() % 3;
-    s.Start.Position = static_cast<uint16_t>(where == 0 ? kPageBytes - random() % 4000 : random() % kPageBytes);
+    s.Start.Position =
+        static_cast<uint16_t>(where == 0 ? kPageBytes - random() % 4000 : random() % kPageBytes);
     const size_t chunks = random() % 4;
     for (size_t i = 0; i < chunks && length > 0; ++i) s.Cuts.push_back(random() % length);
     std::sort(s.Cuts.begin(), s.Cuts.end());
@@ -304,7 +313,8 @@ TEST_P(PcxDecodeTest, SpansOfOneColourEndExactlyWhereTheyEnd) {
         for (const int end : ends)
           for (const int after : {-64, -33, -32, -31, -7, -1, 0, 1, 31, 32, 33, 5000})
             for (const size_t slack : {0, 1, 13}) {
-              s.Start.Position = static_cast<uint16_t>(after == 5000 ? 1000 + last : kPageBytes - end - after);
+              s.Start.Position =
+                  static_cast<uint16_t>(after == 5000 ? 1000 + last : kPageBytes - end - after);
               ASSERT_EQ(Compare(GetParam(), s, fenced_, 0, slack), "")
                   << tail.name << ", " << pairs << " runs, the last of " << last << ", page end " << after
                   << " after pixel " << end << ", slack " << slack;
@@ -342,13 +352,15 @@ TEST_P(PcxDecodeTest, EdgeStreamsDecodeAsTheReferenceDecodesThem) {
       {"count as a block's last byte", with({{63, 0xC5}}), 0, 0},
       {"count of nothing as a block's last byte", with({{63, 0xC0}}), 0, 0},
       {"count of nothing first", with({{0, 0xC0}, {1, 0xC3}}), 0, 0},
-      {"counts of nothing in a stretch of high bytes", with({{10, 0xC2}, {11, 0xC0}, {12, 0xC0}, {13, 0xC0}, {14, 0xC4}}), 0, 0},
+      {"counts of nothing in a stretch of high bytes",
+       with({{10, 0xC2}, {11, 0xC0}, {12, 0xC0}, {13, 0xC0}, {14, 0xC4}}), 0, 0},
       {"a pending run at the start", singles, 100, 63},
       {"a pending run whose value is a count", with({{0, 0xC7}}), 100, 5},
       {"a chunk ending on a count", with({{299, 0xFF}}), 0, 0},
       {"runs of 63 to the page's end", Bytes(300, 0xFF), kPageBytes - 5000, 0},
       {"singles to the page's end", singles, kPageBytes - 200, 0},
-      {"runs of one, then fewer pixels than their stores reached", then(ones, Bytes(singles.begin(), singles.begin() + 40)), 0, 0},
+      {"runs of one, then fewer pixels than their stores reached",
+       then(ones, Bytes(singles.begin(), singles.begin() + 40)), 0, 0},
       {"runs of one with a count of nothing among them", then(hidden, singles), 0, 0},
       {"a full page", singles, kPageBytes, 0},
       {"a full page, a run pending", singles, kPageBytes, 9},

@@ -347,7 +347,9 @@ TEST_F(PcxLoaderTest, ALoadIsItsSizeItsBlockReadsAndItsClose) {
       {"two reads", kPcxReadBuffer + 100, {Op::Size, Op::Read, Op::Read, Op::Close}},
       // A whole second buffer would stop short inside the palette: the first read stops in
       // front of the marker instead.
-      {"palette would straddle two reads", kPcxReadBuffer - 128 - 100, {Op::Size, Op::Read, Op::Read, Op::Close}},
+      {"palette would straddle two reads",
+       kPcxReadBuffer - 128 - 100,
+       {Op::Size, Op::Read, Op::Read, Op::Close}},
       {"three reads", 2 * kPcxReadBuffer, {Op::Size, Op::Read, Op::Read, Op::Read, Op::Close}},
   };
   for (const Case& c : cases) {
@@ -379,8 +381,8 @@ TEST_F(PcxLoaderTest, ClosingARefusedFileIsCheckedToo) {
 TEST_F(PcxLoaderTest, ShortReadsOfHeaderMarkerOrPaletteAreRunTimeErrors) {
   struct Case {
     const char* name;
-    int64_t cutTo;      // the file's length at its first read
-    int seekError;      // injected into the seek to the marker, or 0
+    int64_t cutTo;  // the file's length at its first read
+    int seekError;  // injected into the seek to the marker, or 0
     int error;
     const char* what;
   };
@@ -391,7 +393,8 @@ TEST_F(PcxLoaderTest, ShortReadsOfHeaderMarkerOrPaletteAreRunTimeErrors) {
       {"one byte left", 1, 0, pc::kDiskReadError, "disk read error: pic.pcx (header)"},
       {"marker gone", dataEnd, 0, pc::kDiskReadError, "disk read error: pic.pcx (palette marker)"},
       {"palette cut short", dataEnd + 1 + 767, 0, pc::kDiskReadError, "disk read error: pic.pcx (palette)"},
-      {"the seek to the marker fails", dataEnd + 1, 100, 100, "disk read error: pic.pcx (seek to the palette)"},
+      {"the seek to the marker fails", dataEnd + 1, 100, 100,
+       "disk read error: pic.pcx (seek to the palette)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,7 +403,8 @@ TEST_F(PcxLoaderTest, ShortReadsOfHeaderMarkerOrPaletteAreRunTimeErrors) {
     const std::filesystem::path path = Dir() / "pic.pcx";
     int reads = 0;
     M().rawFileFault = [&](pc::RawFileOp op) {
-      if (op == pc::RawFileOp::Read && ++reads == 1) std::filesystem::resize_file(path, static_cast<uintmax_t>(c.cutTo));
+      if (op == pc::RawFileOp::Read && ++reads == 1)
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(c.cutTo));
       return op == pc::RawFileOp::Seek ? c.seekError : 0;
     };
     EXPECT_EQ(Ends([] { Load("pic.pcx"); }), c.error);
@@ -431,7 +435,8 @@ TEST_F(PcxLoaderTest, AFileThatShrinksWhileBeingReadStopsAtItsNewEnd) {
     };
     // The marker is gone with the rest: the file is refused once the reading stops.
     EXPECT_EQ(Ends([] { Load("pic.pcx"); }), pc::kDiskReadError);
-    EXPECT_NE(M().errorOutput.find("disk read error: pic.pcx (palette marker)"), std::string::npos) << M().errorOutput;
+    EXPECT_NE(M().errorOutput.find("disk read error: pic.pcx (palette marker)"), std::string::npos)
+        << M().errorOutput;
     EXPECT_EQ(reads, 3);  // two of pixels, one of the marker
     EXPECT_EQ(PageBytes(ActivePage.Address), PageAfter(Singles(c.decoded)));
   }

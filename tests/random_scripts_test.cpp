@@ -14,12 +14,13 @@
 
 namespace {
 
-const char* const kKeys[] = {"esc", "y", "n", "enter", "space", "up", "down", "left", "right", "tab", "a", "q", "f1"};
+const char* const kKeys[] = {"esc",  "y",     "n",   "enter", "space", "up", "down",
+                             "left", "right", "tab", "a",     "q",     "f1"};
 
 // Button centres of every screen, so that random walks get deep into the menus.
-const int kSpots[][2] = {{55, 17}, {55, 32}, {55, 47}, {55, 77}, {110, 17}, {205, 17}, {100, 167},
-                         {160, 62}, {160, 77}, {160, 92}, {160, 107}, {160, 47}, {110, 182}, {205, 182},
-                         {140, 110}, {180, 110}, {160, 120}};
+const int kSpots[][2] = {{55, 17},   {55, 32},   {55, 47},   {55, 77},   {110, 17},  {205, 17},
+                         {100, 167}, {160, 62},  {160, 77},  {160, 92},  {160, 107}, {160, 47},
+                         {110, 182}, {205, 182}, {140, 110}, {180, 110}, {160, 120}};
 
 // Part of the way to a briefing, so that random steps from there reach FLY MISSION too.
 const char* const kWalk[] = {"click 55 17\n", "click 55 32\n", "click 205 17\n", "click 160 62\n"};
@@ -33,7 +34,9 @@ std::string RandomScript(std::mt19937& random) {
   for (int i = 0; i < steps; ++i) {
     switch (pick(8)) {
       case 0:
-      case 1: script += std::string("key ") + kKeys[pick(std::size(kKeys))] + "\n"; break;
+      case 1:
+        script += std::string("key ") + kKeys[pick(std::size(kKeys))] + "\n";
+        break;
       case 2:
       case 3:
       case 4: {
@@ -41,9 +44,15 @@ std::string RandomScript(std::mt19937& random) {
         script += "click " + std::to_string(spot[0]) + " " + std::to_string(spot[1]) + "\n";
         break;
       }
-      case 5: script += "click " + std::to_string(pick(320)) + " " + std::to_string(pick(200)) + "\n"; break;
-      case 6: script += "move " + std::to_string(pick(320)) + " " + std::to_string(pick(200)) + "\n"; break;
-      default: script += pick(2) ? "press\nrelease\n" : "wait " + std::to_string(1 + pick(5)) + "\n"; break;
+      case 5:
+        script += "click " + std::to_string(pick(320)) + " " + std::to_string(pick(200)) + "\n";
+        break;
+      case 6:
+        script += "move " + std::to_string(pick(320)) + " " + std::to_string(pick(200)) + "\n";
+        break;
+      default:
+        script += pick(2) ? "press\nrelease\n" : "wait " + std::to_string(1 + pick(5)) + "\n";
+        break;
     }
   }
   return script;

@@ -26,8 +26,18 @@ TEST(Runtime, ExitHookRunsOnceAndFollowsTheChainItIsGiven) {
   };
   const Case cases[] = {
       {"returning", [] { pc::ExitProc() = &First; }, 0},
-      {"halt", [] { pc::ExitProc() = &First; pc::Halt(7); }, 7},
-      {"run-time error", [] { pc::ExitProc() = &First; pc::RunError(2, "file not found: x.txt"); }, 2},
+      {"halt",
+       [] {
+         pc::ExitProc() = &First;
+         pc::Halt(7);
+       },
+       7},
+      {"run-time error",
+       [] {
+         pc::ExitProc() = &First;
+         pc::RunError(2, "file not found: x.txt");
+       },
+       2},
   };
   for (const auto& c : cases) {
     trace.clear();
@@ -65,7 +75,13 @@ TEST(Runtime, ABreakRunsTheProgramsHandlerAtItsPollOrEndsItAsDosDoes) {
     std::vector<std::string> trace;
   };
   const Case cases[] = {
-      {"the program's handler ends it", [] { trace.push_back("handler"); pc::Halt(3); }, 3, {"handler", "first", "second"}},
+      {"the program's handler ends it",
+       [] {
+         trace.push_back("handler");
+         pc::Halt(3);
+       },
+       3,
+       {"handler", "first", "second"}},
       {"a handler that returns", [] { trace.push_back("handler"); }, 0, {"handler", "first", "second"}},
       {"an empty vector", nullptr, 0, {"first", "second"}},
   };

@@ -1,11 +1,12 @@
 // Screen pages, the video mode and the palette.
+#include "graphics/screen_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "graphics/drawing.h"
-#include "graphics/screen_pages.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST_F(ScreenPagesTest, TwoPagesStartBlackInModeThirteen) {
   EXPECT_EQ(ActivePage.Number, 1);
   EXPECT_EQ(ActivePage.Address, pc::VideoMemory());
   ASSERT_NE(PageTable[2], nullptr);
-  EXPECT_EQ(std::vector<uint8_t>(PageTable[2], PageTable[2] + kPageBytes), std::vector<uint8_t>(kPageBytes, 0));
+  EXPECT_EQ(std::vector<uint8_t>(PageTable[2], PageTable[2] + kPageBytes),
+            std::vector<uint8_t>(kPageBytes, 0));
   EXPECT_EQ(pc::VideoMemory()[500], 0);
   uint8_t palette[kPaletteBytes];
   ReadPalette(palette);
@@ -88,7 +90,8 @@ TEST_F(ScreenPagesTest, PaletteRoundTripsThroughTheDacPorts) {
   for (int i = 0; i < kPaletteBytes; ++i) written[i] = static_cast<uint8_t>((i * 13) & 63);
   WritePalette(written);
   ReadPalette(read);
-  EXPECT_EQ(std::vector<uint8_t>(read, read + kPaletteBytes), std::vector<uint8_t>(written, written + kPaletteBytes));
+  EXPECT_EQ(std::vector<uint8_t>(read, read + kPaletteBytes),
+            std::vector<uint8_t>(written, written + kPaletteBytes));
   // The DAC keeps six bits.
   written[0] = 0xFF;
   WritePalette(written);
@@ -126,12 +129,14 @@ TEST_F(ScreenPagesTest, EachRowDrawnLandsOnItsOwnLineOfVideoMemory) {
 }
 
 TEST_F(ScreenPagesTest, DefaultPaletteHoldsTheTextColoursGreysAndRowSeven) {
-  const uint8_t row0[16][3] = {{0, 0, 0},   {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-                               {42, 21, 0}, {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+  const uint8_t row0[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                               {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                               {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   const uint8_t greys[16] = {0, 0, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 63};
-  const uint8_t row7[16][3] = {{28, 28, 28}, {0, 0, 63},   {0, 63, 0},   {0, 63, 63},  {63, 0, 0},   {63, 0, 63},
-                               {63, 44, 0},  {63, 63, 63}, {44, 44, 44}, {43, 43, 63}, {50, 63, 51}, {58, 63, 63},
+  const uint8_t row7[16][3] = {{28, 28, 28}, {0, 0, 63},   {0, 63, 0},   {0, 63, 63},
+                               {63, 0, 0},   {63, 0, 63},  {63, 44, 0},  {63, 63, 63},
+                               {44, 44, 44}, {43, 43, 63}, {50, 63, 51}, {58, 63, 63},
                                {63, 49, 49}, {63, 56, 63}, {63, 63, 59}, {35, 35, 35}};
   for (int c = 0; c < 16; ++c)
     for (int k = 0; k < 3; ++k) {

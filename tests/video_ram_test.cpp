@@ -1,12 +1,13 @@
 // Video memory that tells whether it was written: the first write after Watch is noted and goes
 // through, whoever makes it (the program's stores, a file read straight into it).
+#include "platform/video_ram.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "platform/video_ram.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // machine's keyboard controller and mouse driver watched on the other side, the frames the
 // host hands the page read back. In the browser the same code runs under Asyncify
 // (tests/web_page_test.py); here the page's waits simply return.
+#include "platform/web/web_host.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -21,7 +23,6 @@
 #include "platform/machine.h"
 #include "platform/present.h"
 #include "platform/sdl/picture_layout.h"
-#include "platform/web/web_host.h"
 
 namespace {
 
@@ -250,7 +251,8 @@ TEST_F(WebHostTest, FramesAreDrawnOnlyWhenTheScreenChangesOrThePageIsResized) {
 TEST_F(WebHostTest, EachPollGivesTheBrowserItsTurnAndAnIdleProgramWaitsForThePlayer) {
   EnterGraphics();
   page.onWait = [](Page& p) {
-    if (p.waits == 3) p.events.push_back({static_cast<int32_t>(PageEvent::KeyDown), SDL_SCANCODE_SPACE, ' ', 0});
+    if (p.waits == 3)
+      p.events.push_back({static_cast<int32_t>(PageEvent::KeyDown), SDL_SCANCODE_SPACE, ' ', 0});
   };
   // The mouse driver's reset was the last change; the polls after it are quiet.
   const int yields = page.yields;
@@ -276,9 +278,7 @@ TEST_F(WebHostTest, ThePagesStopEndsTheProgramThroughItsBreakAsItsQuitDoes) {
   page.onWait = [](Page& p) {
     if (p.waits == 2) p.events.push_back({static_cast<int32_t>(PageEvent::Stop), 0, 0, 0});
   };
-  {
-    std::ofstream(dir_ / "mission.bat") << "@echo off\r\nfly -wworld1.fst\r\nwar.bat\r\n";
-  }
+  { std::ofstream(dir_ / "mission.bat") << "@echo off\r\nfly -wworld1.fst\r\nwar.bat\r\n"; }
   for (const auto& entry : std::filesystem::directory_iterator(VORTELLAN_SOURCE_DIR "/data"))
     std::filesystem::copy(entry.path(), dir_ / entry.path().filename());
   const int status = pc::Run(*machine_, &ProgramEntry);

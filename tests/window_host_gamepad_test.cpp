@@ -71,7 +71,8 @@ Step Check(std::function<void(pc::Machine&)> check) {
 }
 
 std::vector<Step> Click(int x, int y) {
-  return {MoveTo(x, y), Wait(60), Press(SDL_CONTROLLER_BUTTON_A), Wait(120), Release(SDL_CONTROLLER_BUTTON_A), Wait(400)};
+  return {MoveTo(x, y), Wait(60), Press(SDL_CONTROLLER_BUTTON_A), Wait(120), Release(SDL_CONTROLLER_BUTTON_A),
+          Wait(400)};
 }
 
 // A host that plays the steps on the virtual pad at the program's polls and hands each poll on
@@ -85,7 +86,9 @@ class Hands : public pc::Host {
     Play(machine);
     host_.Poll(machine);
   }
-  void VideoModeChanged(pc::Machine& machine, uint8_t mode) override { host_.VideoModeChanged(machine, mode); }
+  void VideoModeChanged(pc::Machine& machine, uint8_t mode) override {
+    host_.VideoModeChanged(machine, mode);
+  }
   bool Done() const { return next_ >= steps_.size(); }
   bool TimedOut() const { return timedOut_; }
   const std::string& Where() const { return where_; }
@@ -182,7 +185,8 @@ class GamepadTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-gamepad-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(VORTELLAN_SOURCE_DIR) / "data"))
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::filesystem::path(VORTELLAN_SOURCE_DIR) / "data"))
       std::filesystem::copy_file(file.path(), dir_ / file.path().filename());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -235,7 +239,8 @@ class GamepadTest : public ::testing::Test {
 
 TEST_F(GamepadTest, TheStickAndAPlayTheTypicalRunToWorldSix) {
   std::vector<Step> steps = {Wait(300)};
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{55, 17}, {55, 32}, {205, 17}, {160, 62}, {110, 182}}) {
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{55, 17}, {55, 32}, {205, 17}, {160, 62}, {110, 182}}) {
     const std::vector<Step> click = Click(x, y);
     steps.insert(steps.end(), click.begin(), click.end());
   }

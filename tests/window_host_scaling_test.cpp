@@ -12,16 +12,12 @@ TEST(Scaling, IntegerBlocksAreTheNearestToTheVgaPixelShapeThenTheLargest) {
     int outW, outH;
     Point block;
   } cases[] = {
-      {1600, 1200, {5, 6}},  // exactly the VGA shape
-      {1280, 1024, {4, 5}},
-      {1280, 960, {3, 4}},   // 4 x 5 needs 1000 lines; 3 x 4 is nearer the shape than 4 x 4
-      {320, 200, {1, 1}},
-      {320, 240, {1, 1}},
-      {640, 480, {2, 2}},
-      {960, 720, {3, 3}},
-      {1920, 1080, {4, 5}},
-      {3200, 2400, {10, 12}},  // twice the exact shape beats the exact shape once
-      {100, 80, {1, 1}},       // smaller than the screen: one pixel each, cut by the window
+      {1600, 1200, {5, 6}},                       // exactly the VGA shape
+      {1280, 1024, {4, 5}}, {1280, 960, {3, 4}},  // 4 x 5 needs 1000 lines; 3 x 4 is nearer the shape than 4
+                                                  // x 4
+      {320, 200, {1, 1}},   {320, 240, {1, 1}},     {640, 480, {2, 2}}, {960, 720, {3, 3}},
+      {1920, 1080, {4, 5}}, {3200, 2400, {10, 12}},  // twice the exact shape beats the exact shape once
+      {100, 80, {1, 1}},  // smaller than the screen: one pixel each, cut by the window
   };
   for (const auto& c : cases) EXPECT_EQ(IntegerBlock(c.outW, c.outH), c.block) << c.outW << "x" << c.outH;
 }
@@ -38,7 +34,8 @@ TEST(Scaling, ThePictureIsTheFourByThreeFitTheCentredBlocksOrTheWholeOutput) {
 TEST(Scaling, ThePointerMapsToTheScreenPixelUnderItAndBackInEveryMode) {
   const struct {
     int winW, winH, outW, outH;
-  } windows[] = {{1280, 1024, 1280, 1024}, {1000, 700, 1000, 700}, {640, 512, 1280, 1024}, {333, 251, 333, 251}};
+  } windows[] = {
+      {1280, 1024, 1280, 1024}, {1000, 700, 1000, 700}, {640, 512, 1280, 1024}, {333, 251, 333, 251}};
   for (const Scaling scaling : {Scaling::Sharp, Scaling::Integer, Scaling::Stretch}) {
     for (const auto& w : windows) {
       for (int sy = 0; sy < 200; sy += 7) {

@@ -1,7 +1,5 @@
 // The settings file: what each line gives, how a bad line is reported and left out, the
 // atomic write back, and how the command line and the file combine.
-#include "platform/sdl/settings.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sdl/settings.h"
 #include "platform/sdl/window_options.h"
 
 namespace window_host {
@@ -42,19 +41,24 @@ TEST(Settings, EachLineGivesItsSettingOrOneReportWithItsNumber) {
        "window_x = -10\nwindow_y = 40\ngamepad = no\n",
        all, ""},
       {"fullscreen = off ; inline comment\r\n", windowed, ""},
-      {"fullscreen = maybe\nwindow_height = 600\n", tall, "vortellan: f.conf:1: 'maybe' is not true or false" + ignored},
+      {"fullscreen = maybe\nwindow_height = 600\n", tall,
+       "vortellan: f.conf:1: 'maybe' is not true or false" + ignored},
       {"\nwindow_height = 600\nwindow_width = 100\n", tall,
        "vortellan: f.conf:3: '100' is not a whole number from 320 to 16384" + ignored},
       {"window_height = 600\nscaling = blurry\n", tall,
        "vortellan: f.conf:2: 'blurry' is not sharp, integer or stretch" + ignored},
-      {"colour = red\nwindow_height = 600\n", tall, "vortellan: f.conf:1: unknown setting 'colour'" + ignored},
-      {"window_height = 600\n\njust words\n", tall, "vortellan: f.conf:3: not a setting (NAME = VALUE)" + ignored},
+      {"colour = red\nwindow_height = 600\n", tall,
+       "vortellan: f.conf:1: unknown setting 'colour'" + ignored},
+      {"window_height = 600\n\njust words\n", tall,
+       "vortellan: f.conf:3: not a setting (NAME = VALUE)" + ignored},
       {"  fullscreen = off\n", windowed, ""},  // indented: a setting of its own, not a continuation
-      {"[window]\nfullscreen = true\n", {}, "vortellan: f.conf:2: the settings take no section ([window])" + ignored},
+      {"[window]\nfullscreen = true\n",
+       {},
+       "vortellan: f.conf:2: the settings take no section ([window])" + ignored},
       // A line longer than the reader's buffer is cut, and the numbers after it stay right.
       {"colour = " + std::string(400, 'x') + "\nwindow_height = 600\nbad\n", tall,
-       "vortellan: f.conf:1: unknown setting 'colour'" + ignored + "vortellan: f.conf:3: not a setting (NAME = VALUE)" +
-           ignored},
+       "vortellan: f.conf:1: unknown setting 'colour'" + ignored +
+           "vortellan: f.conf:3: not a setting (NAME = VALUE)" + ignored},
   };
   for (const ParseCase& c : cases) {
     std::ostringstream diagnostics;
@@ -131,7 +135,10 @@ TEST(Settings, DefaultPathFollowsTheConfigHome) {
   setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as the rules say
   setenv("HOME", "/home/player", 1);
   EXPECT_EQ(DefaultSettingsPath(), "/home/player/.config/vortellan/vortellan.conf");
-  if (saved) setenv("XDG_CONFIG_HOME", keep.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  if (saved)
+    setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(Settings, TheCommandLineWinsOverTheFile) {

@@ -42,7 +42,8 @@ uint32_t Reference(const pc::FrameXrgb& frame, Point stage, int w, int h, int x,
 int WorstChannel(uint32_t a, uint32_t b) {
   int worst = 0;
   for (int shift : {16, 8, 0})
-    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    worst = std::max(worst,
+                     std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
   return worst;
 }
 
@@ -118,7 +119,8 @@ TEST(SharpScaler, EnlargingOnlyTheRowsThatShowAChangeGivesTheWholeChangedPicture
       ASSERT_TRUE(part == whole) << s.w << "x" << s.h << " rows " << b.begin << "-" << b.end;
       // And not much more than those rows: a picture row per frame row and a neighbour.
       const int perRow = (s.h + 199) / 200;
-      EXPECT_LE(last - first, (b.end - b.begin + 2) * perRow) << s.w << "x" << s.h << " rows " << b.begin << "-" << b.end;
+      EXPECT_LE(last - first, (b.end - b.begin + 2) * perRow)
+          << s.w << "x" << s.h << " rows " << b.begin << "-" << b.end;
     }
   }
 }

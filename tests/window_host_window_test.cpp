@@ -477,15 +477,17 @@ TEST_F(WindowHostTest, EachFrameShowsTheWholeFrameEnlargedAfterEveryKindOfChange
     SDL_GetRendererOutputSize(host_->Renderer(), &outW, &outH);
     const Rect picture = PictureRect(outW, outH, Scaling::Sharp);
     std::vector<uint32_t> want(static_cast<size_t>(picture.w) * picture.h);
-    SharpScaler().Scale(host_->LastFrame(), SharpStageSize(picture), picture.w, picture.h, want.data(), picture.w);
+    SharpScaler().Scale(host_->LastFrame(), SharpStageSize(picture), picture.w, picture.h, want.data(),
+                        picture.w);
     std::vector<uint32_t> got(want.size());
     const SDL_Rect r{picture.x, picture.y, picture.w, picture.h};
-    ASSERT_EQ(SDL_RenderReadPixels(host_->Renderer(), &r, SDL_PIXELFORMAT_RGB888, got.data(), picture.w * 4), 0);
+    ASSERT_EQ(SDL_RenderReadPixels(host_->Renderer(), &r, SDL_PIXELFORMAT_RGB888, got.data(), picture.w * 4),
+              0);
     for (auto& p : got) p &= 0xFFFFFF;
     size_t wrong = 0;
     while (wrong < got.size() && got[wrong] == want[wrong]) ++wrong;
-    ASSERT_EQ(wrong, got.size()) << what << ": picture pixel " << wrong % picture.w << "," << wrong / picture.w
-                                 << " at " << picture.w << "x" << picture.h;
+    ASSERT_EQ(wrong, got.size()) << what << ": picture pixel " << wrong % picture.w << ","
+                                 << wrong / picture.w << " at " << picture.w << "x" << picture.h;
   };
   Resize(960, 720);
   check("the first frame");

@@ -14,9 +14,10 @@
 #include "platform/headless/scripted_host.h"
 
 int main(int argc, char** argv) {
-  command_line::Parser parser("vortellan-headless", "SCRIPT [GAME_DIR]",
-                              "Runs VORTELLAN with no window, driven by the steps of SCRIPT (- reads standard input),\n"
-                              "in GAME_DIR (by default the current directory).");
+  command_line::Parser parser(
+      "vortellan-headless", "SCRIPT [GAME_DIR]",
+      "Runs VORTELLAN with no window, driven by the steps of SCRIPT (- reads standard input),\n"
+      "in GAME_DIR (by default the current directory).");
   parser.Operands(1, 2, "no SCRIPT named");
   parser.Epilogue(
       "Exit status: the program's own (0 after a hand-off, else its run-time error number);\n"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   fs::path gameDirectory = ".";
   if (operands.size() == 2) {
     std::error_code ec;
-    if (!fs::is_directory(operands[1], ec)) return parser.Fail(std::cerr, "'" + operands[1] + "' is not a directory");
+    if (!fs::is_directory(operands[1], ec))
+      return parser.Fail(std::cerr, "'" + operands[1] + "' is not a directory");
     gameDirectory = operands[1];
   }
 

@@ -24,8 +24,8 @@ bool ManagedByDesktop(SDL_Window* window) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data) == Success &&
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
                      type == XA_WINDOW && count == 1;
   if (data) XFree(data);
   return found;
@@ -60,7 +60,6 @@ void FullScreen::Set(SDL_Window* window, bool on) {
 bool FullScreen::On(SDL_Window* window) const {
   return covering_ || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
-
 
 Point FullScreen::WindowedSize(SDL_Window* window) const {
   if (On(window) && windowed_.w > 0) return {windowed_.w, windowed_.h};

@@ -16,8 +16,8 @@ class FullScreen {
   Point WindowedSize(SDL_Window* window) const;
 
  private:
-  bool covering_ = false;   // the bare X server's full screen is on
-  SDL_Rect windowed_{};     // where the window was before it went full screen
+  bool covering_ = false;  // the bare X server's full screen is on
+  SDL_Rect windowed_{};    // where the window was before it went full screen
 };
 
 // Whether a window manager looks after windows on the window's display. Answers true except

@@ -72,7 +72,8 @@ bool Gamepad::IsPadEvent(const SDL_Event& event) {
   }
 }
 
-bool Gamepad::HandleEvent(pc::Machine& machine, const SDL_Event& event, MouseFeed& feed, uint16_t otherButtons) {
+bool Gamepad::HandleEvent(pc::Machine& machine, const SDL_Event& event, MouseFeed& feed,
+                          uint16_t otherButtons) {
   if (!started_) return false;
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED: {
@@ -120,8 +121,8 @@ bool Gamepad::HandleEvent(pc::Machine& machine, const SDL_Event& event, MouseFee
   }
 }
 
-bool Gamepad::Button(pc::Machine& machine, Pad& pad, SDL_GameControllerButton button, bool down, MouseFeed& feed,
-                     uint16_t otherButtons) {
+bool Gamepad::Button(pc::Machine& machine, Pad& pad, SDL_GameControllerButton button, bool down,
+                     MouseFeed& feed, uint16_t otherButtons) {
   const auto held = std::find(pad.held.begin(), pad.held.end(), button);
   if (down == (held != pad.held.end())) return false;
   if (IsDpad(button)) {
@@ -160,7 +161,8 @@ bool Gamepad::ReleaseAll(pc::Machine& machine, MouseFeed& feed, uint16_t otherBu
 
 uint16_t Gamepad::Buttons() const {
   for (const auto& [id, pad] : pads_)
-    if (std::find(pad.held.begin(), pad.held.end(), SDL_CONTROLLER_BUTTON_A) != pad.held.end()) return kLeftButton;
+    if (std::find(pad.held.begin(), pad.held.end(), SDL_CONTROLLER_BUTTON_A) != pad.held.end())
+      return kLeftButton;
   return 0;
 }
 
@@ -200,7 +202,8 @@ bool Gamepad::Update(pc::Machine& machine, MouseFeed& feed, uint16_t otherButton
     y_ = machine.mouse.Y();
     return false;
   }
-  const double seconds = std::min(std::chrono::duration<double>(now - *lastUpdate_).count(), kLongestStepSeconds);
+  const double seconds =
+      std::min(std::chrono::duration<double>(now - *lastUpdate_).count(), kLongestStepSeconds);
   lastUpdate_ = now;
   double vx = 0, vy = 0;
   Velocity(vx, vy);

@@ -57,8 +57,8 @@ class Gamepad {
  private:
   struct Pad {
     SDL_GameController* controller = nullptr;
-    double axisX = 0, axisY = 0;  // the left stick, -1 to 1
-    int dpadX = 0, dpadY = 0;     // -1, 0 or 1
+    double axisX = 0, axisY = 0;                 // the left stick, -1 to 1
+    int dpadX = 0, dpadY = 0;                    // -1, 0 or 1
     std::vector<SDL_GameControllerButton> held;  // buttons down that reached the machine
   };
   // Lets go of what one pad holds.

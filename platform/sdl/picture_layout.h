@@ -45,15 +45,17 @@ Rect PictureRect(int outW, int outH, Scaling scaling);
 Point SharpStageSize(const Rect& picture);
 
 // The screen pixel under a pointer at window point (wx, wy), for a window of winW x winH points
-// shown through an output of outW x outH pixels in the given scaling. A pointer over the bars or outside the window
-// takes the nearest pixel on the picture's edge.
-Point WindowToScreen(int wx, int wy, int winW, int winH, int outW, int outH, Scaling scaling = Scaling::Sharp);
+// shown through an output of outW x outH pixels in the given scaling. A pointer over the bars or outside the
+// window takes the nearest pixel on the picture's edge.
+Point WindowToScreen(int wx, int wy, int winW, int winH, int outW, int outH,
+                     Scaling scaling = Scaling::Sharp);
 
 // Whether a pointer at window point (wx, wy) is over the picture rather than the bars.
 bool OverPicture(int wx, int wy, int winW, int winH, int outW, int outH, Scaling scaling = Scaling::Sharp);
 
 // The window point at the centre of a screen pixel: where to put the pointer to be on it.
-Point ScreenToWindow(int sx, int sy, int winW, int winH, int outW, int outH, Scaling scaling = Scaling::Sharp);
+Point ScreenToWindow(int sx, int sy, int winW, int winH, int outW, int outH,
+                     Scaling scaling = Scaling::Sharp);
 
 // The mouse driver's coordinates of a screen pixel in mode 13h: 640 horizontal units across,
 // two to a pixel (so always even), and lines down.

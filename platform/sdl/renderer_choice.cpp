@@ -38,7 +38,8 @@ RendererChoice ChooseRenderer(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     Display* display = info.info.x11.display;
-    if (HasExtension(display, "DRI3") || HasExtension(display, "DRI2")) return {false, "direct rendering on the X server"};
+    if (HasExtension(display, "DRI3") || HasExtension(display, "DRI2"))
+      return {false, "direct rendering on the X server"};
     if (HasExtension(display, "NV-GLX")) return {false, "NVIDIA's GLX on the X server"};
     UseSoftware();
     return {true, "no direct rendering on the X server"};

@@ -17,7 +17,8 @@ constexpr int kLastNumber = 9999;
 
 }  // namespace
 
-std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame, std::string& error) {
+std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame,
+                           std::string& error) {
   for (int n = 1; n <= kLastNumber; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "vortellan-%04d.png", n);

@@ -11,6 +11,7 @@
 namespace window_host {
 
 // Saves frame under the first free name; answers that name, or an empty one with the reason.
-std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame, std::string& error);
+std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame,
+                           std::string& error);
 
 }  // namespace window_host

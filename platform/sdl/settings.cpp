@@ -1,7 +1,7 @@
 #include "platform/sdl/settings.h"
 
-#include <ini.h>
 #include <fcntl.h>
+#include <ini.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,7 +139,8 @@ Settings ReadSettings(const std::filesystem::path& path, std::ostream& diagnosti
   if (path.empty() || !std::filesystem::exists(path, ec)) return {};
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    diagnostics << "vortellan: " << path.string() << ": cannot read the settings: " << std::strerror(errno) << "\n";
+    diagnostics << "vortellan: " << path.string() << ": cannot read the settings: " << std::strerror(errno)
+                << "\n";
     return {};
   }
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

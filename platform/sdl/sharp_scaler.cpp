@@ -46,7 +46,8 @@ void SharpScaler::Prepare(Point stage, int width, int height) {
   height_ = height;
 }
 
-std::pair<int, int> SharpScaler::RowsShowing(Point stage, int width, int height, int frameBegin, int frameEnd) {
+std::pair<int, int> SharpScaler::RowsShowing(Point stage, int width, int height, int frameBegin,
+                                             int frameEnd) {
   Prepare(stage, width, height);
   // Each row samples one or two neighbouring frame rows, and both only grow down the picture.
   int begin = 0;
@@ -56,18 +57,20 @@ std::pair<int, int> SharpScaler::RowsShowing(Point stage, int width, int height,
   return {begin, end};
 }
 
-void SharpScaler::Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out, int pitch) {
+void SharpScaler::Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out,
+                        int pitch) {
   Scale(frame, stage, width, height, out, pitch, 0, height);
 }
 
-void SharpScaler::Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out, int pitch,
-                        int rowsBegin, int rowsEnd) {
+void SharpScaler::Scale(const pc::FrameXrgb& frame, Point stage, int width, int height, uint32_t* out,
+                        int pitch, int rowsBegin, int rowsEnd) {
   Prepare(stage, width, height);
   auto widen = [&](int sourceRow, std::vector<uint32_t>& into) {
     const uint32_t* src = frame.data() + static_cast<size_t>(sourceRow) * pc::kFrameWidth;
     for (int x = 0; x < width; ++x) {
       const Tap& t = columns_[static_cast<size_t>(x)];
-      into[static_cast<size_t>(x)] = t.weight == 0 ? src[t.first] : Blend(src[t.first], src[t.second], t.weight);
+      into[static_cast<size_t>(x)] =
+          t.weight == 0 ? src[t.first] : Blend(src[t.first], src[t.second], t.weight);
     }
   };
   int rowInA = -1, rowInB = -1;

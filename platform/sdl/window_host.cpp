@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "platform/game_directory.h"
-#include "platform/user_dirs.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/user_dirs.h"
 
 namespace window_host {
 
@@ -76,8 +76,8 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   // devices) would only delay it, and a pad already plugged in is announced then as plugged in.
   startGamepad_ = start.gamepad;
   std::vector<uint8_t> icon = DrawIcon(kWindowIconSize);
-  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kWindowIconSize, kWindowIconSize, 32,
-                                                                kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.data(), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
   }
@@ -363,10 +363,13 @@ void WindowHost::Present(pc::Machine& machine) {
     pc::ComposeFrame(machine, *composing_);
     // The rows that differ from the frame shown, as one band: a moving pointer is a few.
     constexpr size_t kRowBytes = pc::kFrameWidth * sizeof(uint32_t);
-    auto row = [](const pc::FrameXrgb& f, int y) { return f.data() + static_cast<size_t>(y) * pc::kFrameWidth; };
+    auto row = [](const pc::FrameXrgb& f, int y) {
+      return f.data() + static_cast<size_t>(y) * pc::kFrameWidth;
+    };
     int begin = 0, end = pc::kFrameHeight;
     while (begin < end && std::memcmp(row(*composing_, begin), row(*frame_, begin), kRowBytes) == 0) ++begin;
-    while (end > begin && std::memcmp(row(*composing_, end - 1), row(*frame_, end - 1), kRowBytes) == 0) --end;
+    while (end > begin && std::memcmp(row(*composing_, end - 1), row(*frame_, end - 1), kRowBytes) == 0)
+      --end;
     std::swap(frame_, composing_);
     if (begin < end) StaleRows(begin, end);
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
@@ -425,7 +428,8 @@ WindowPlace WindowHost::Place() const {
   place.size = fullScreen_.WindowedSize(window_);
   // Wayland keeps a window's place from the program; what SDL reports there means nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) && !place.fullscreen && driver && std::string_view(driver) != "wayland") {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) && !place.fullscreen && driver &&
+      std::string_view(driver) != "wayland") {
     Point at;
     SDL_GetWindowPosition(window_, &at.x, &at.y);
     place.position = at;
@@ -449,8 +453,8 @@ void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Poin
     scaled_ = nullptr;
   }
   if (!scaled_) {
-    scaled_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.w, picture.h);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.w,
+                                picture.h);
     scaledSize_ = {picture.w, picture.h};
     StaleRows(0, pc::kFrameHeight);
   }
@@ -463,7 +467,8 @@ void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Poin
   void* pixels = nullptr;
   int pitch = 0;
   if (scaled_ && begin < end && SDL_LockTexture(scaled_, &band, &pixels, &pitch) == 0) {
-    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4, begin, end);
+    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4, begin,
+                  end);
     SDL_UnlockTexture(scaled_);
     staleBegin_ = staleEnd_ = 0;
   }
@@ -494,8 +499,8 @@ void WindowHost::SaveScreenshot(pc::Machine& machine) {
   std::string error;
   const std::string name = window_host::SaveScreenshot(directory, *shot, error);
   if (!name.empty())
-    std::cerr << "vortellan: saved the screen as " << fs::absolute(directory / name, ec).lexically_normal().string()
-              << "\n";
+    std::cerr << "vortellan: saved the screen as "
+              << fs::absolute(directory / name, ec).lexically_normal().string() << "\n";
   else
     std::cerr << "vortellan: could not save the screen: " << error << "\n";
 }

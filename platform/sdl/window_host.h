@@ -122,10 +122,10 @@ class WindowHost : public pc::Host {
   uint16_t hostButtons_ = 0;
   bool pointerHidden_ = false;
 
-  bool shown_ = false;   // the window is up: the program is in graphics mode
-  bool dirty_ = false;   // the picture changed since it was last presented
+  bool shown_ = false;              // the window is up: the program is in graphics mode
+  bool dirty_ = false;              // the picture changed since it was last presented
   Clock::time_point dirtySince_{};  // the first change since then
-  bool redraw_ = false;  // the window needs drawing again (resized, exposed)
+  bool redraw_ = false;             // the window needs drawing again (resized, exposed)
   Clock::time_point nextPresent_{};
   Clock::time_point nextPump_{};
   Clock::time_point nextVideoLook_{};

@@ -62,7 +62,8 @@ Colour Scene(double u, double v) {
   if (InAircraft(u, v)) return kPlane;
   const double su = u - 0.5, sv = v - kHorizon;
   if (v < kHorizon) {
-    if (su * su + sv * sv <= 0.27 * 0.27) return Mix(kSun, kSkyLow, (0.27 - std::sqrt(su * su + sv * sv)) * 0.6);
+    if (su * su + sv * sv <= 0.27 * 0.27)
+      return Mix(kSun, kSkyLow, (0.27 - std::sqrt(su * su + sv * sv)) * 0.6);
     return Mix(kSkyHigh, kSkyLow, std::pow(v / kHorizon, 1.6));
   }
   // The sun's path on the water: bands that break up with distance.

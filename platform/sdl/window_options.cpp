@@ -9,8 +9,9 @@ namespace window_host {
 
 std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowOptions& options,
                                       std::ostream& out, std::ostream& err) {
-  command_line::Parser parser("vortellan", "[GAME_DIR]",
-                              "Plays VORTELLAN in a desktop window, in GAME_DIR (by default the current directory).");
+  command_line::Parser parser(
+      "vortellan", "[GAME_DIR]",
+      "Plays VORTELLAN in a desktop window, in GAME_DIR (by default the current directory).");
   parser.Flag("fullscreen", "start full screen", [&] { options.fullscreen = true; });
   parser.Flag("windowed", "start in a window", [&] { options.fullscreen = false; });
   parser.Value("scale", "N", "open the window at N times 320 x 240 (1 to " + std::to_string(kMaxScale) + ")",
@@ -44,7 +45,8 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
   if (const std::optional<int> status = parser.Parse(argc, argv, operands, out, err)) return status;
   if (!operands.empty()) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(operands[0], ec)) return parser.Fail(err, "'" + operands[0] + "' is not a directory");
+    if (!std::filesystem::is_directory(operands[0], ec))
+      return parser.Fail(err, "'" + operands[0] + "' is not a directory");
     options.gameDirectory = operands[0];
   }
   return std::nullopt;

@@ -26,7 +26,7 @@ struct WindowOptions {
 // How the window opens, from the command line over the settings file.
 struct WindowStart {
   bool fullscreen = false;
-  std::optional<Point> size;  // window points; unset: the largest multiple of 320 x 240 that fits
+  std::optional<Point> size;      // window points; unset: the largest multiple of 320 x 240 that fits
   std::optional<Point> position;  // the window's last place, when it is still on a display
   Scaling scaling = Scaling::Sharp;
   bool gamepad = true;
@@ -35,7 +35,7 @@ struct WindowStart {
 // Where and how the window was as the program ended, for the next start.
 struct WindowPlace {
   bool fullscreen = false;
-  Point size;  // in a window, the size it had before it went full screen
+  Point size;                     // in a window, the size it had before it went full screen
   std::optional<Point> position;  // where the desktop tells a window its place
 };
 

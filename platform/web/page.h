@@ -8,13 +8,13 @@ namespace web_host {
 // One event from the page's queue.
 enum class PageEvent : int32_t {
   None = 0,
-  KeyDown = 1,       // a: the key's place (SDL scancode), b: its label (SDL keycode), c: a repeat
-  KeyUp = 2,         // a: the key's place
-  PointerMove = 3,   // a, b: CSS pixels in the canvas; c: buttons held (bit 0 left, 1 right, 2 middle)
-  PointerButton = 4, // the same
-  FocusLost = 5,     // every key and button is let go
-  Resized = 6,       // the canvas changed size: draw again
-  Stop = 7,          // the player stopped the program, or the page is going away
+  KeyDown = 1,        // a: the key's place (SDL scancode), b: its label (SDL keycode), c: a repeat
+  KeyUp = 2,          // a: the key's place
+  PointerMove = 3,    // a, b: CSS pixels in the canvas; c: buttons held (bit 0 left, 1 right, 2 middle)
+  PointerButton = 4,  // the same
+  FocusLost = 5,      // every key and button is let go
+  Resized = 6,        // the canvas changed size: draw again
+  Stop = 7,           // the player stopped the program, or the page is going away
 };
 
 struct PageEventData {

@@ -110,8 +110,9 @@ bool WebHost::HandleKey(pc::Machine& machine, const PageEventData& event) {
   if (static_cast<PageEvent>(event.type) == PageEvent::KeyUp) return held_.Up(machine, place);
   // Alt+Enter never gets here: it is the page's full screen, taken by the page itself. A page
   // repeat (event.c) is the keyboard's typematic repeat, one more press.
-  return held_.Down(machine, place,
-                    window_host::TranslateKey(static_cast<SDL_Keycode>(event.b), static_cast<SDL_Scancode>(place)));
+  return held_.Down(
+      machine, place,
+      window_host::TranslateKey(static_cast<SDL_Keycode>(event.b), static_cast<SDL_Scancode>(place)));
 }
 
 bool WebHost::ReleaseEverything(pc::Machine& machine) {

@@ -50,7 +50,7 @@ class WebHost : public pc::Host {
   void Render();
 
   std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
-  std::unique_ptr<std::array<uint8_t, pc::kFrameWidth * pc::kFrameHeight * 4>> rgba_ =
+  std::unique_ptr<std::array<uint8_t, pc::kFrameWidth* pc::kFrameHeight* 4>> rgba_ =
       std::make_unique<std::array<uint8_t, pc::kFrameWidth * pc::kFrameHeight * 4>>();
 
   window_host::ChangeWatch watch_;

@@ -333,7 +333,8 @@ std::string PcxInputWith(PcxDecodePath path, const uint8_t* data, size_t size) {
   ActivePage = {};
 
   if (ended) return "run-time error " + std::to_string(*ended) + ": " + m.errorOutput;
-  if (result != want.result) return "result " + std::to_string(result) + ", expected " + std::to_string(want.result);
+  if (result != want.result)
+    return "result " + std::to_string(result) + ", expected " + std::to_string(want.result);
   if (auto d = SamePage(page.data(), want.page.data(), "pixel"); !d.empty()) return d;
   for (int i = 0; i < kPaletteBytes; ++i)
     if (PicturePalette[i] != want.palette[i])

@@ -39,7 +39,9 @@ struct Picture {
 };
 
 Dac ToDac(Colour c);
-inline Colour FromDac(Dac d) { return {static_cast<float>(d.r), static_cast<float>(d.g), static_cast<float>(d.b)}; }
+inline Colour FromDac(Dac d) {
+  return {static_cast<float>(d.r), static_cast<float>(d.g), static_cast<float>(d.b)};
+}
 
 // Green counts most in how far apart two colours look, blue least.
 float Distance(Colour a, Colour b);
