@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/png_writer.h"
+#include "hosts/common/png_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 
 # The icon, drawn by the same code the window host sets on its window.
-add_executable(make_icon tools/make_icon.cpp platform/sdl/window_icon.cpp)
+add_executable(make_icon tools/make_icon.cpp hosts/sdl/window_icon.cpp)
 target_include_directories(make_icon PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(make_icon PRIVATE PkgConfig::PNG)
 set(ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)

@@ -1,6 +1,6 @@
 #pragma once
-// What attaches the emulated PC to the world: the window host (platform/sdl/), the scripted
-// host (platform/headless/) and the web host (platform/web/) implement this one interface.
+// What attaches the emulated PC to the world: the window host (hosts/sdl/), the scripted
+// host (hosts/headless/) and the web host (hosts/web/) implement this one interface.
 #include <cstdint>
 
 namespace pc {

@@ -3,7 +3,7 @@
 // the chain is destroying the list. Kept apart from exit_chain.h, so the modules that only add
 // procedures do not see the toolkit's object list.
 #include "support/exit_chain.h"
-#include "toolkit/object_list.h"
+#include "support/object_list.h"
 
 class ExitProcNode : public ScreenObject {
  public:

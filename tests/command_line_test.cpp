@@ -1,6 +1,6 @@
 // The shared command-line parser: help and version, values in both spellings, and the one-line
 // form of every mistake.
-#include "platform/command_line.h"
+#include "hosts/common/command_line.h"
 
 #include <gtest/gtest.h>
 

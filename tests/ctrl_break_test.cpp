@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/headless/scripted_host.h"
+#include "hosts/headless/scripted_host.h"
 #include "platform/keyboard_hardware.h"
 #include "tests/support/headless_run.h"
 

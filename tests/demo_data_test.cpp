@@ -18,7 +18,7 @@
 #include "graphics/font.h"
 #include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
-#include "platform/present.h"
+#include "hosts/common/present.h"
 #include "tests/support/graphics_fixture.h"
 #include "toolkit/interface_colours.h"
 

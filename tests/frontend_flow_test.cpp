@@ -9,8 +9,8 @@
 #include <string>
 
 #include "frontend/program_entry.h"
-#include "platform/headless/script.h"
-#include "platform/headless/scripted_host.h"
+#include "hosts/headless/script.h"
+#include "hosts/headless/scripted_host.h"
 
 namespace {
 

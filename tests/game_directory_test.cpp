@@ -1,6 +1,6 @@
 // The window host's choice of game directory: a named one, the current one, the per-user copy
 // of the installed demo and how it is kept up to date, and where screenshots go.
-#include "platform/game_directory.h"
+#include "hosts/common/game_directory.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

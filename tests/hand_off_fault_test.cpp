@@ -17,11 +17,11 @@
 #include <string>
 
 #include "graphics/scroll_layer.h"
-#include "platform/end_report.h"
+#include "hosts/common/end_report.h"
 #include "tests/support/headless_run.h"
 #include "toolkit/buttons.h"
 #include "toolkit/input_state.h"
-#include "toolkit/object_list.h"
+#include "support/object_list.h"
 
 namespace {
 

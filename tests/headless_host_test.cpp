@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/script.h"
-#include "platform/headless/scripted_host.h"
+#include "hosts/headless/script.h"
+#include "hosts/headless/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "tests/support/machine_fixture.h"

@@ -16,7 +16,7 @@
 #include "tests/support/headless_run.h"
 #include "toolkit/buttons.h"
 #include "toolkit/input_state.h"
-#include "toolkit/object_list.h"
+#include "support/object_list.h"
 #include "toolkit/window_stack.h"
 
 namespace {

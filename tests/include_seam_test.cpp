@@ -1,11 +1,18 @@
-// The build keeps the seam between the system and the emulated PC: the system's folders see the
-// platform only through platform/pc.h and never SDL, libpng or the C library's file and process
-// calls; the platform sees the system only through the hosts' program entry points.
+// The build keeps the layers apart, from the includes of every source file:
+// - the system's folders see the emulated PC only through platform/pc.h, never a host, SDL,
+//   libpng or the C library's file and process calls, and each includes only its own layer
+//   and the ones below it (support, input, graphics, toolkit, frontend);
+// - the PC (platform/) includes nothing of the system or the hosts and no library beyond the C++
+//   runtime, except its OS seam (platform/os/), where the operating system's calls live;
+// - no host includes another (hosts/common/ is the layer they share), and a host reaches the
+//   program only through frontend/program_entry.h, from its main.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -16,7 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kSystemFolders = {"frontend", "toolkit", "input", "graphics", "support"};
+// The system's folders, lowest layer first.
+const std::vector<std::string> kSystemLayers = {"support", "input", "graphics", "toolkit", "frontend"};
+
+int LayerOf(const std::string& folder) {
+  for (size_t i = 0; i < kSystemLayers.size(); ++i)
+    if (kSystemLayers[i] == folder) return static_cast<int>(i);
+  return -1;
+}
 
 // Headers of the C library's file and process calls, and of the libraries only hosts may use.
 const std::set<std::string> kHostOnlyHeaders = {
@@ -28,41 +42,81 @@ bool HostOnly(const std::string& header) {
   return header.starts_with("SDL") || header.starts_with("sys/") || header.starts_with("libpng");
 }
 
+// What the PC may include from outside itself: the C++ runtime's headers (no ".h", no folder)
+// but its signals, which are the operating system's business; and the memory checkers'
+// annotations, which compile to nothing without the checker.
+bool CppRuntimeOrAnnotation(const std::string& header) {
+  if (header.starts_with("sanitizer/") || header.starts_with("valgrind/")) return true;
+  if (header == "csignal") return false;
+  return header.find('/') == std::string::npos && header.find('.') == std::string::npos;
+}
+
 std::string FirstFolder(const std::string& path) { return path.substr(0, path.find('/')); }
+
+// hosts/sdl/x.cpp -> "sdl"; "" outside hosts/.
+std::string HostOf(const std::string& path) {
+  if (FirstFolder(path) != "hosts") return "";
+  const std::string rest = path.substr(6);
+  return rest.substr(0, rest.find('/'));
+}
 
 // A file and a header it includes, both as written from the source root.
 using Include = std::pair<std::string, std::string>;
 
-// Includes the seam allows while their owners move them out; empty since the last was mended.
-const std::set<Include> kKnownExceptions = {};
+// Includes the seam allows while their owners move them out.
+const std::set<Include> kKnownExceptions = {{"platform/dos_files.cpp", "dirent.h"},
+                                            {"platform/dos_files.cpp", "fcntl.h"},
+                                            {"platform/dos_files.cpp", "sys/stat.h"},
+                                            {"platform/dos_files.cpp", "unistd.h"},
+                                            {"platform/video_ram.cpp", "sys/mman.h"},
+                                            {"platform/video_ram.cpp", "csignal"},
+                                            {"hosts/web/main.cpp", "frontend/campaign_menus.h"}};
 
 struct SeamReport {
   std::set<std::string> foldersRead;
   std::vector<std::string> violations;
 };
 
-std::string Why(const std::string& file, const std::string& header) {
+// Why file may not include header, or "" when it may.
+std::string Violation(const std::string& file, const std::string& header, bool quoted) {
   const std::string folder = FirstFolder(file);
-  if (folder == "platform") return file + " includes the system's " + header;
-  if (FirstFolder(header) == "platform") return file + " includes " + header + " instead of platform/pc.h";
-  return file + " includes the host-only <" + header + ">";
-}
-
-bool Breaks(const std::string& file, const std::string& header) {
-  const std::string folder = FirstFolder(file);
-  if (folder == "platform") {
-    if (fs::path(file).filename() == "main.cpp" && file.find('/') != file.rfind('/')) return false;
-    return kSystemFolders.count(FirstFolder(header)) > 0;
+  const std::string target = quoted ? FirstFolder(header) : "";
+  if (LayerOf(folder) >= 0) {
+    if (target == "platform" && header != "platform/pc.h")
+      return file + " includes " + header + " instead of platform/pc.h";
+    if (target == "hosts" || target == "tools") return file + " includes the host's " + header;
+    if (LayerOf(target) > LayerOf(folder)) return file + " includes " + header + " from a layer above it";
+    if (!quoted && HostOnly(header)) return file + " includes the host-only <" + header + ">";
+    return "";
   }
-  if (FirstFolder(header) == "platform") return header != "platform/pc.h";
-  return HostOnly(header);
+  if (folder == "platform") {
+    if (LayerOf(target) >= 0) return file + " includes the system's " + header;
+    if (target == "hosts" || target == "tools") return file + " includes the host's " + header;
+    const bool seam = file.starts_with("platform/os/");
+    if (!quoted && !seam && !CppRuntimeOrAnnotation(header))
+      return file + " includes <" + header + ">, which only the OS seam may";
+    return "";
+  }
+  if (folder == "hosts") {
+    const std::string host = HostOf(file);
+    const std::string other = quoted ? HostOf(header) : "";
+    if (!other.empty() && other != host && other != "common")
+      return file + " includes " + header + " of another host";
+    if (LayerOf(target) >= 0) {
+      const bool entry =
+          fs::path(file).filename() == "main.cpp" && host != "common" && header == "frontend/program_entry.h";
+      if (!entry) return file + " includes the program's " + header + " (a host's main sees program_entry.h)";
+    }
+  }
+  return "";
 }
 
 SeamReport CheckSeam(const fs::path& root, const std::set<Include>& exceptions = {}) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   SeamReport report;
-  std::set<std::string> folders = kSystemFolders;
-  folders.insert("platform");
+  std::vector<std::string> folders = kSystemLayers;
+  folders.push_back("platform");
+  folders.push_back("hosts");
   for (const std::string& folder : folders) {
     if (!fs::is_directory(root / folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
@@ -74,9 +128,9 @@ SeamReport CheckSeam(const fs::path& root, const std::set<Include>& exceptions =
       std::smatch match;
       for (std::string line; std::getline(in, line);) {
         if (!std::regex_search(line, match, kInclude)) continue;
-        const std::string header = match[1];
-        if (Breaks(file, header) && !exceptions.count({file, header}))
-          report.violations.push_back(Why(file, header));
+        const std::string header = match[2];
+        const std::string why = Violation(file, header, match[1] == "\"");
+        if (!why.empty() && !exceptions.count({file, header})) report.violations.push_back(why);
       }
     }
   }
@@ -85,10 +139,20 @@ SeamReport CheckSeam(const fs::path& root, const std::set<Include>& exceptions =
 
 TEST(IncludeSeam, TheSourceTreeKeepsIt) {
   const SeamReport report = CheckSeam(VORTELLAN_SOURCE_DIR, kKnownExceptions);
-  std::set<std::string> expected = kSystemFolders;
+  std::set<std::string> expected(kSystemLayers.begin(), kSystemLayers.end());
   expected.insert("platform");
+  expected.insert("hosts");
   EXPECT_EQ(report.foldersRead, expected) << "every folder of the seam was read";
   EXPECT_TRUE(report.violations.empty()) << ::testing::PrintToString(report.violations);
+}
+
+// Every known exception is still needed: one that is mended leaves the list.
+TEST(IncludeSeam, EveryKnownExceptionIsStillThere) {
+  for (const auto& [file, header] : kKnownExceptions) {
+    std::ifstream in(fs::path(VORTELLAN_SOURCE_DIR) / file);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find(header), std::string::npos) << file << " no longer includes " << header;
+  }
 }
 
 // The checker itself, on small trees of one file each: every kind of leak is caught, and what
@@ -98,6 +162,8 @@ struct Planted {
   const char* line;
   bool breaks;
 };
+
+void PrintTo(const Planted& p, std::ostream* os) { *os << p.file << ": " << p.line; }
 
 class PlantedTree : public ::testing::TestWithParam<Planted> {
  protected:
@@ -123,33 +189,73 @@ TEST_P(PlantedTree, IsCaughtExactlyWhenItBreaksTheSeam) {
   }
 }
 
+// Readable test names: the case's number, its file and its header.
+std::string CaseName(const ::testing::TestParamInfo<Planted>& info) {
+  std::string name = std::to_string(info.index) + "_" + info.param.file + "_" + info.param.line;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Leaks, PlantedTree,
-    ::testing::Values(Planted{"frontend/menu.cpp", "#include \"platform/machine.h\"", true},
-                      Planted{"toolkit/box.h", "#include \"platform/sdl/window_host.h\"", true},
-                      Planted{"input/mouse.cpp", "#include <SDL.h>", true},
-                      Planted{"input/keys.cpp", "#include <SDL2/SDL_events.h>", true},
-                      Planted{"graphics/picture.cpp", "#include <png.h>", true},
-                      Planted{"support/blocks.cpp", "#include <cstdio>", true},
-                      Planted{"support/blocks.cpp", "#  include   <stdio.h>", true},
-                      Planted{"graphics/font.cpp", "#include <fstream>", true},
-                      Planted{"frontend/entry.cpp", "#include <cstdlib>", true},
-                      Planted{"frontend/entry.cpp", "#include <unistd.h>", true},
-                      Planted{"toolkit/stack.cpp", "#include <sys/stat.h>", true},
-                      Planted{"platform/vga.cpp", "#include \"graphics/font.h\"", true},
-                      Planted{"platform/headless/scripted_host.cpp", "#include \"support/exit_chain.h\"",
-                              true},
-                      Planted{"platform/main.cpp", "#include \"frontend/program_entry.h\"", true}));
+    ::testing::Values(
+        // The system sees the PC only through platform/pc.h, and no host or host library.
+        Planted{"frontend/menu.cpp", "#include \"platform/machine.h\"", true},
+        Planted{"toolkit/box.h", "#include \"hosts/sdl/window_host.h\"", true},
+        Planted{"graphics/font.h", "#include \"hosts/common/present.h\"", true},
+        Planted{"input/mouse.cpp", "#include <SDL.h>", true},
+        Planted{"input/keys.cpp", "#include <SDL2/SDL_events.h>", true},
+        Planted{"graphics/picture.cpp", "#include <png.h>", true},
+        Planted{"support/blocks.cpp", "#include <cstdio>", true},
+        Planted{"support/blocks.cpp", "#  include   <stdio.h>", true},
+        Planted{"graphics/font.cpp", "#include <fstream>", true},
+        Planted{"frontend/entry.cpp", "#include <cstdlib>", true},
+        Planted{"frontend/entry.cpp", "#include <unistd.h>", true},
+        Planted{"toolkit/stack.cpp", "#include <sys/stat.h>", true},
+        // Each layer of the system sees only the ones below it.
+        Planted{"support/exit_chain_list.h", "#include \"toolkit/window_stack.h\"", true},
+        Planted{"input/mouse_driver.cpp", "#include \"graphics/screen_pages.h\"", true},
+        Planted{"toolkit/buttons.cpp", "#include \"frontend/main_menu.h\"", true},
+        // The PC: nothing of the system, no host, no library but the C++ runtime outside its seam.
+        Planted{"platform/vga.cpp", "#include \"graphics/font.h\"", true},
+        Planted{"platform/main.cpp", "#include \"frontend/program_entry.h\"", true},
+        Planted{"platform/machine.cpp", "#include \"hosts/common/present.h\"", true},
+        Planted{"platform/vga.cpp", "#include <SDL.h>", true},
+        Planted{"platform/dos_files.cpp", "#include <fcntl.h>", true},
+        Planted{"platform/video_ram.cpp", "#include <sys/mman.h>", true},
+        Planted{"platform/heap.cpp", "#include <emscripten.h>", true},
+        Planted{"platform/machine.cpp", "#include <csignal>", true},
+        Planted{"platform/os/files.h", "#include \"frontend/briefing.h\"", true},
+        // No host includes another; the shared layer includes none of them.
+        Planted{"hosts/web/web_host.h", "#include \"hosts/sdl/held_keys.h\"", true},
+        Planted{"hosts/sdl/window_host.cpp", "#include \"hosts/headless/script.h\"", true},
+        Planted{"hosts/common/present.cpp", "#include \"hosts/sdl/window_host.h\"", true},
+        // A host reaches the program only through the entry point, from its main.
+        Planted{"hosts/headless/scripted_host.cpp", "#include \"support/exit_chain.h\"", true},
+        Planted{"hosts/web/main.cpp", "#include \"frontend/campaign_menus.h\"", true},
+        Planted{"hosts/sdl/window_host.cpp", "#include \"frontend/program_entry.h\"", true},
+        Planted{"hosts/common/main.cpp", "#include \"frontend/program_entry.h\"", true}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Allowed, PlantedTree,
     ::testing::Values(Planted{"frontend/menu.cpp", "#include \"platform/pc.h\"", false},
                       Planted{"graphics/drawing.cpp", "#include <cstring>", false},
                       Planted{"toolkit/box.cpp", "#include \"support/heap_object.h\"", false},
+                      Planted{"graphics/scroll_layer.cpp", "#include \"input/keyboard_handler.h\"", false},
+                      Planted{"frontend/menu.cpp", "#include \"toolkit/buttons.h\"", false},
                       Planted{"support/blocks.cpp", "// #include <cstdio> once wrote a trace", false},
-                      Planted{"platform/sdl/main.cpp", "#include \"frontend/program_entry.h\"", false},
-                      Planted{"platform/headless/main.cpp", "#include \"frontend/program_entry.h\"", false},
-                      Planted{"platform/sdl/window_host.cpp", "#include <SDL.h>", false},
-                      Planted{"platform/png_writer.cpp", "#include <png.h>", false}));
+                      Planted{"platform/machine.cpp", "#include \"platform/vga.h\"", false},
+                      Planted{"platform/heap.cpp", "#include <valgrind/memcheck.h>", false},
+                      Planted{"platform/dos_files.cpp", "#include <string_view>", false},
+                      Planted{"platform/os/posix_files.cpp", "#include <fcntl.h>", false},
+                      Planted{"hosts/sdl/main.cpp", "#include \"frontend/program_entry.h\"", false},
+                      Planted{"hosts/headless/main.cpp", "#include \"frontend/program_entry.h\"", false},
+                      Planted{"hosts/sdl/window_host.cpp", "#include <SDL.h>", false},
+                      Planted{"hosts/sdl/window_host.cpp", "#include \"hosts/common/pace.h\"", false},
+                      Planted{"hosts/web/web_host.cpp", "#include \"platform/machine.h\"", false},
+                      Planted{"hosts/common/png_writer.cpp", "#include <png.h>", false}),
+    CaseName);
 
 }  // namespace

@@ -18,8 +18,8 @@
 
 #include "frontend/main_menu.h"
 #include "frontend/program_entry.h"
-#include "platform/headless/script.h"
-#include "platform/headless/scripted_host.h"
+#include "hosts/headless/script.h"
+#include "hosts/headless/scripted_host.h"
 
 namespace {
 

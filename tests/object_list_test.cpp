@@ -1,5 +1,5 @@
 // The owning object list: both ends, removal in each position, and destruction order.
-#include "toolkit/object_list.h"
+#include "support/object_list.h"
 
 #include <gtest/gtest.h>
 

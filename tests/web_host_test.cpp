@@ -2,7 +2,7 @@
 // machine's keyboard controller and mouse driver watched on the other side, the frames the
 // host hands the page read back. In the browser the same code runs under Asyncify
 // (tests/web_page_test.py); here the page's waits simply return.
-#include "platform/web/web_host.h"
+#include "hosts/web/web_host.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 
 #include "frontend/program_entry.h"
 #include "platform/machine.h"
-#include "platform/present.h"
-#include "platform/sdl/picture_layout.h"
+#include "hosts/common/present.h"
+#include "hosts/common/picture_layout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/display_lost.h"
+#include "hosts/sdl/display_lost.h"
 
 // After GoogleTest: the X headers define names such as None and Bool as macros.
 // clang-format off

@@ -17,7 +17,7 @@
 #include "frontend/program_entry.h"
 #include "input/keyboard_handler.h"
 #include "platform/machine.h"
-#include "platform/sdl/window_host.h"
+#include "hosts/sdl/window_host.h"
 
 namespace window_host {
 namespace {

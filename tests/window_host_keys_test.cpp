@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
-#include "platform/sdl/held_keys.h"
-#include "platform/sdl/key_translation.h"
+#include "hosts/common/held_keys.h"
+#include "hosts/common/key_translation.h"
 
 namespace window_host {
 namespace {

@@ -2,7 +2,7 @@
 // shape, plain and HiDPI.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/picture_layout.h"
+#include "hosts/common/picture_layout.h"
 
 namespace window_host {
 namespace {

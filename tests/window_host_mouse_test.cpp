@@ -7,8 +7,8 @@
 #include "platform/keyboard_hardware.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
-#include "platform/sdl/change_watch.h"
-#include "platform/sdl/mouse_feed.h"
+#include "hosts/common/change_watch.h"
+#include "hosts/common/mouse_feed.h"
 
 namespace window_host {
 namespace {

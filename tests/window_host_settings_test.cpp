@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sdl/settings.h"
-#include "platform/sdl/window_options.h"
+#include "hosts/sdl/settings.h"
+#include "hosts/sdl/window_options.h"
 
 namespace window_host {
 namespace {

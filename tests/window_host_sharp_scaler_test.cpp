@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/picture_layout.h"
-#include "platform/sdl/sharp_scaler.h"
+#include "hosts/common/picture_layout.h"
+#include "hosts/sdl/sharp_scaler.h"
 
 namespace window_host {
 namespace {

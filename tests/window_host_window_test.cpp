@@ -21,11 +21,11 @@
 
 #include "frontend/program_entry.h"
 #include "platform/machine.h"
-#include "platform/present.h"
-#include "platform/sdl/picture_layout.h"
-#include "platform/sdl/sharp_scaler.h"
-#include "platform/sdl/stop_signals.h"
-#include "platform/sdl/window_host.h"
+#include "hosts/common/present.h"
+#include "hosts/common/picture_layout.h"
+#include "hosts/sdl/sharp_scaler.h"
+#include "hosts/sdl/stop_signals.h"
+#include "hosts/sdl/window_host.h"
 
 namespace window_host {
 namespace {

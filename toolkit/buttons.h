@@ -6,7 +6,7 @@
 #include "support/counted_string.h"
 #include "support/heap_object.h"
 #include "toolkit/input_state.h"
-#include "toolkit/object_list.h"
+#include "support/object_list.h"
 
 class ButtonGroup;
 class Button;

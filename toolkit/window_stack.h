@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "graphics/drawing.h"
-#include "toolkit/object_list.h"
+#include "support/object_list.h"
 
 class Window : public ScreenObject {
  public:

@@ -9,7 +9,7 @@
 #include "graphics/font.h"
 #include "graphics/screen_pages.h"
 #include "platform/machine.h"
-#include "platform/png_writer.h"
+#include "hosts/common/png_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/sdl/window_icon.h"
+#include "hosts/sdl/window_icon.h"
 
 namespace {
 

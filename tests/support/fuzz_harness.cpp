@@ -20,7 +20,7 @@
 #include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
 #include "input/mouse_driver.h"
-#include "platform/headless/script.h"
+#include "hosts/headless/script.h"
 #include "platform/host.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/machine.h"

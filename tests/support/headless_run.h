@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "frontend/program_entry.h"
-#include "platform/headless/script.h"
-#include "platform/headless/scripted_host.h"
+#include "hosts/headless/script.h"
+#include "hosts/headless/scripted_host.h"
 #include "platform/machine.h"
 #include "tests/support/pcx_shapes.h"
 

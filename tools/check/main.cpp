@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "hosts/common/command_line.h"
 #include "tools/check/checker.h"
 #include "tools/check/findings.h"
 #include "tools/check/screen_walk.h"

@@ -12,7 +12,7 @@
 
 #include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
-#include "platform/present.h"
+#include "hosts/common/present.h"
 #include "toolkit/interface_colours.h"
 
 namespace check {

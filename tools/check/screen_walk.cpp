@@ -7,8 +7,8 @@
 
 #include "frontend/campaign_menus.h"
 #include "frontend/program_entry.h"
-#include "platform/headless/script.h"
-#include "platform/headless/scripted_host.h"
+#include "hosts/headless/script.h"
+#include "hosts/headless/scripted_host.h"
 
 namespace check {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "hosts/common/command_line.h"
 #include "toolkit/interface_colours.h"
 #include "tools/check/atomic_write.h"
 #include "tools/check/findings.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/present.h"
+#include "hosts/common/present.h"
 #include "toolkit/interface_colours.h"
 
 namespace picture_tool {

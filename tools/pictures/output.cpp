@@ -4,8 +4,8 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/png_writer.h"
-#include "platform/present.h"
+#include "hosts/common/png_writer.h"
+#include "hosts/common/present.h"
 #include "tools/pcx_encoder.h"
 
 namespace pictures {

@@ -1,0 +1,115 @@
+#include "hosts/common/game_directory.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+// The build gives both; a build without them (the browser's) has no installed demo.
+#ifndef VORTELLAN_BIN_TO_DATA
+#define VORTELLAN_BIN_TO_DATA "../share"
+#endif
+#ifndef VORTELLAN_SOURCE_DEMO
+#define VORTELLAN_SOURCE_DEMO ""
+#endif
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool Writable(const fs::path& dir) { return access(dir.c_str(), W_OK) == 0; }
+
+}  // namespace
+
+bool HasMainPicture(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (SameLetters(it->path().filename().string(), "main.pcx") && it->is_regular_file(ec)) return true;
+  return false;
+}
+
+std::string NoMainPictureLine(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path shown = fs::absolute(dir, ec).lexically_normal();
+  return "no main.pcx in " + (ec ? dir : shown).string() +
+         ": the screen will stay black; start VORTELLAN in a game directory or name one";
+}
+
+std::vector<fs::path> DemoPlaces() {
+  std::vector<fs::path> places;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec)
+    places.push_back((self.parent_path() / VORTELLAN_BIN_TO_DATA / "vortellan" / "demo").lexically_normal());
+  if (VORTELLAN_SOURCE_DEMO[0] != '\0') places.push_back(VORTELLAN_SOURCE_DEMO);
+  return places;
+}
+
+bool RefreshDemoCopy(const fs::path& installed, const fs::path& copy, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(copy, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  for (fs::directory_iterator it(installed, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const fs::path target = copy / it->path().filename();
+    const fs::file_time_type time = fs::last_write_time(it->path(), ec);
+    if (ec) break;
+    std::error_code missing;
+    if (fs::exists(target, missing) && fs::last_write_time(target, missing) >= time) continue;
+    // The installed files are read-only, and so would the copies be; the player owns these.
+    if (fs::exists(target, missing))
+      fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+    if (ec) break;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    if (!ec) fs::last_write_time(target, time, ec);
+    if (ec) break;
+  }
+  if (ec) error = ec.message();
+  return !ec;
+}
+
+fs::path ChooseGameDirectory(const std::optional<fs::path>& named, const fs::path& current,
+                             const std::vector<fs::path>& demos, const fs::path& dataHome,
+                             std::ostream& diagnostics) {
+  if (named) {
+    if (!HasMainPicture(*named)) diagnostics << "vortellan: " << NoMainPictureLine(*named) << "\n";
+    return *named;
+  }
+  if (HasMainPicture(current)) return current;
+  for (const fs::path& demo : demos) {
+    if (!HasMainPicture(demo)) continue;
+    if (dataHome.empty()) break;
+    const fs::path copy = dataHome / "vortellan" / "demo";
+    std::string error;
+    if (RefreshDemoCopy(demo, copy, error)) {
+      diagnostics << "vortellan: playing the demo in " << copy.string() << "\n";
+      return copy;
+    }
+    diagnostics << "vortellan: cannot copy the demo to " << copy.string() << ": " << error << "\n";
+    break;
+  }
+  diagnostics << "vortellan: " << NoMainPictureLine(current) << "\n";
+  return current;
+}
+
+fs::path ScreenshotDirectory(const fs::path& gameDir, const fs::path& dataHome) {
+  if (Writable(gameDir) || dataHome.empty()) return gameDir;
+  const fs::path shots = dataHome / "vortellan" / "screenshots";
+  std::error_code ec;
+  fs::create_directories(shots, ec);
+  return ec ? gameDir : shots;
+}
+
+}  // namespace pc

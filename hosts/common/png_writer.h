@@ -1,0 +1,20 @@
+#pragma once
+// Writing a presented frame as a PNG file.
+#include <cstdio>
+#include <string>
+
+#include "hosts/common/present.h"
+
+namespace pc {
+
+// 320 x 200 RGB. With aspect set, a pHYs chunk of 5:6 tells viewers to show the pixels as a
+// VGA monitor did (4:3 for the whole picture). Answers false, with a message, on failure.
+bool WritePng(const std::string& path, const Frame& frame, bool aspect, std::string* error = nullptr);
+// The same into a file already opened for writing, which it closes; name is for the message.
+bool WritePng(std::FILE* file, const std::string& name, const Frame& frame, bool aspect,
+              std::string* error = nullptr);
+// Any RGB image, for tools and tests.
+bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int height,
+                 std::string* error = nullptr);
+
+}  // namespace pc

@@ -1,0 +1,108 @@
+// vortellan [OPTIONS] [GAME_DIR]: the program in a desktop window, in the game directory.
+#include <SDL.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "frontend/program_entry.h"
+#include "hosts/common/end_report.h"
+#include "hosts/common/game_directory.h"
+#include "platform/machine.h"
+#include "platform/sanitizers.h"
+#include "hosts/sdl/display_lost.h"
+#include "hosts/sdl/display_open.h"
+#include "hosts/sdl/settings.h"
+#include "hosts/sdl/stop_signals.h"
+#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_options.h"
+#include "hosts/common/user_dirs.h"
+
+#if defined(VORTELLAN_ASAN)
+// In sanitizer builds: the desktop's libraries behind SDL (the GL driver, D-Bus) keep memory for
+// the life of the process, and SDL unloads some of them before the leak check runs, so their
+// leftovers cannot even be told apart by library. The host's own allocations are leak-checked
+// by its tests on SDL's display-less driver, and the program's by every other test.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
+namespace {
+
+// Without a display or a window the player can be shown nothing, which is as good as quitting:
+// the program still starts, and so puts the quit form in place as every start does, and is
+// stopped through its Ctrl-Break at its first poll. A fly form an earlier run left is then
+// never flown again by the batch loop.
+class NoScreen : public pc::Host {
+ public:
+  void Poll(pc::Machine& machine) override { pc::RaiseBreak(machine); }
+};
+
+// The program on a fresh PC attached to host, to its end: its exit status, its run-time error
+// reports on standard error.
+int RunProgram(pc::Host& host, const pc::MachineOptions& options) {
+  auto machine = std::make_unique<pc::Machine>(options);
+  machine->host = &host;
+  const int status = pc::Run(*machine, &ProgramEntry);
+  std::cerr << machine->errorOutput;
+  pc::WriteEndReportIfAsked(*machine, std::cerr);
+  return status;
+}
+
+// The status of a start without a display: 1, unless the program could not even put its quit
+// form in place, whose run-time error then stands.
+int RunWithoutAScreen(const pc::MachineOptions& options) {
+  NoScreen host;
+  const int status = RunProgram(host, options);
+  return status != 0 ? status : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A stop signal arriving while the window opens must still end the program as a quit.
+  window_host::InstallStopSignals();
+  // Every mistake on the command line is reported before a window opens.
+  window_host::WindowOptions options;
+  if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr))
+    return *status;
+  const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
+  const window_host::Settings settings = window_host::ReadSettings(settingsPath, std::cerr);
+  const window_host::WindowStart start = window_host::StartFrom(options, settings);
+  const std::filesystem::path gameDirectory =
+      pc::ChooseGameDirectory(options.gameDirectory, ".", pc::DemoPlaces(), pc::UserDataHome(), std::cerr);
+
+  pc::MachineOptions machineOptions;
+  machineOptions.mouse = options.mouse;
+  machineOptions.directory = gameDirectory;
+
+  // The host answers SIGINT and SIGTERM itself, with the exit status of each.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  window_host::ForgiveStrayWakeups();
+  std::string error;
+  if (!window_host::OpenDisplay(error)) {
+    std::cerr << "vortellan: cannot open a display: " << error << "\n";
+    return RunWithoutAScreen(machineOptions);
+  }
+  int status = 1;
+  {
+    window_host::WindowHost host;
+    if (!host.Open(error, start)) {
+      std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
+      status = RunWithoutAScreen(machineOptions);
+    } else {
+      window_host::EndAtOnceWhenTheDisplayIsLost();
+      status = RunProgram(host, machineOptions);
+      // The quit the host started ended with 0 unless writing the hand-off file failed, whose
+      // run-time error number stands.
+      if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
+      // A settings file that cannot be kept costs the next start its window, nothing more.
+      if (!settingsPath.empty() &&
+          !window_host::WriteSettings(settingsPath, window_host::KeepPlace(settings, host.Place()), error))
+        std::cerr << "vortellan: cannot keep the settings in " << settingsPath.string() << ": " << error
+                  << "\n";
+    }
+  }
+  SDL_Quit();
+  return status;
+}

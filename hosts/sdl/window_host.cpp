@@ -1,0 +1,508 @@
+#include "hosts/sdl/window_host.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+#include "hosts/common/game_directory.h"
+#include "hosts/common/key_translation.h"
+#include "hosts/sdl/renderer_choice.h"
+#include "hosts/sdl/screenshot.h"
+#include "hosts/sdl/stop_signals.h"
+#include "hosts/sdl/window_icon.h"
+#include "hosts/common/user_dirs.h"
+
+namespace window_host {
+
+namespace {
+
+// Events are fetched at most this often while the program runs flat out; each fetch asks the
+// desktop, which costs far more than one of the program's polls.
+constexpr auto kPumpPeriod = std::chrono::milliseconds(1);
+constexpr uint8_t kGraphicsMode = 0x13;
+
+uint16_t ButtonBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+WindowHost::WindowHost() = default;
+
+WindowHost::~WindowHost() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  if (sharp_) SDL_DestroyTexture(sharp_);
+  if (screen_) SDL_DestroyTexture(screen_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool WindowHost::Open(std::string& error, const WindowStart& start) {
+  start_ = start;
+  Point size = start.size.value_or(Point{});
+  if (!start.size) {
+    SDL_Rect usable{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = InitialScale(usable.w, usable.h);
+    size = {320 * scale, 240 * scale};
+  }
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+  // The last place counts only while a display still shows it (a screen may have gone since).
+  for (int i = 0; start.position && i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    const SDL_Point corner{start.position->x, start.position->y};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) at = *start.position;
+  }
+  window_ = SDL_CreateWindow("VORTELLAN", at.x, at.y, std::max(size.x, 320), std::max(size.y, 240), flags);
+  if (!window_) {
+    error = SDL_GetError();
+    return false;
+  }
+  if (start.fullscreen) fullScreen_.Set(window_, true);
+  // Game controllers are looked for once the first frame is out: the search (udev, the HID
+  // devices) would only delay it, and a pad already plugged in is announced then as plugged in.
+  startGamepad_ = start.gamepad;
+  std::vector<uint8_t> icon = DrawIcon(kWindowIconSize);
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.data(), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+  const RendererChoice choice = ChooseRenderer(window_);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (SDL_getenv("VORTELLAN_SHOW_RENDERER")) {
+    std::cerr << "vortellan: renderer: " << (info.name ? info.name : "?") << " (" << choice.reason << ")\n";
+  }
+  // The window's own pixel format on every renderer SDL has here, so no copy converts pixels.
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth,
+                              pc::kFrameHeight);
+  if (!screen_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  // Key events carry everything the PC keyboard needs; composed text is not wanted.
+  SDL_StopTextInput();
+  signalEvent_ = SDL_RegisterEvents(1);
+  if (signalEvent_ != static_cast<uint32_t>(-1)) signalWake_.Start(StopSignalFd(), signalEvent_);
+  return true;
+}
+
+int WindowHost::StopStatus() const {
+  switch (stopped_) {
+    case StopRequest::WindowClosed:
+      return kStatusWindowClosed;
+    case StopRequest::Interrupt:
+      return kStatusInterrupted;
+    case StopRequest::Terminate:
+      return kStatusTerminated;
+    case StopRequest::HangUp:
+      return kStatusHungUp;
+    case StopRequest::None:
+      break;
+  }
+  return -1;
+}
+
+// ---- Polls ----------------------------------------------------------------------------------
+
+void WindowHost::Poll(pc::Machine& machine) {
+  // The quit that a stop starts runs the exit chain, which may poll again from inside this
+  // poll; and after the end there is nothing left to deliver to.
+  if (inPoll_ || machine.ended || stopped_ != StopRequest::None) return;
+  inPoll_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inPoll_};
+
+  bool input = false;
+  const Clock::time_point now = Clock::now();
+  if (now >= nextPump_) {
+    input |= DrainEvents(machine);
+    nextPump_ = now + kPumpPeriod;
+  }
+  input |= gamepad_.Update(machine, feed_, hostButtons_, now);
+  input |= feed_.Deliver(machine.mouse);
+  TakeStop(machine);
+
+  // Video memory is looked at when a frame is due (at most once per pump period while nothing
+  // changes) and before the host would sleep.
+  const bool frameDue = shown_ && now >= nextPresent_ && now >= nextVideoLook_;
+  const bool lookAtVideo = frameDue || idlePolls_ + 1 >= kIdlePolls;
+  if (lookAtVideo) nextVideoLook_ = now + kPumpPeriod;
+  const Changes changes = watch_.Look(machine, lookAtVideo);
+  if (changes.visible) PictureChanged();
+  idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
+  PresentIfDue(machine, idlePolls_ >= kIdlePolls);
+  // A tilted stick moves the pointer at every poll, with no event to wake a sleeper.
+  if (idlePolls_ >= kIdlePolls && !gamepad_.Moving()) WaitForPlayer(machine);
+}
+
+void WindowHost::WaitForPlayer(pc::Machine& machine) {
+  // A button change the program never read (it waits on the keyboard alone) goes on now.
+  if (feed_.Pending() && feed_.Force(machine.mouse)) {
+    idlePolls_ = 0;
+    return;
+  }
+  for (;;) {
+    PresentIfDue(machine);
+    const int timeoutMs = SleepMs(shown_ && (dirty_ || redraw_), nextPresent_, kIdleWaitMs);
+    SDL_Event event;
+    const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+    bool input = false;
+    if (got) {
+      input |= HandleEvent(machine, event);
+      input |= DrainEvents(machine);
+      input |= feed_.Deliver(machine.mouse);
+    }
+    TakeStop(machine);
+    if (input) {
+      idlePolls_ = 0;
+      nextPump_ = Clock::now() + kPumpPeriod;
+      return;
+    }
+    // A quiet spell: the program gets one more pass, in case it was not waiting after all.
+    if (!got && !(shown_ && (dirty_ || redraw_))) return;
+  }
+}
+
+void WindowHost::TakeStop(pc::Machine& machine) {
+  if (requested_ == StopRequest::None) {
+    const int signal = PendingStopSignal();
+    if (signal == SIGINT) requested_ = StopRequest::Interrupt;
+    if (signal == SIGTERM) requested_ = StopRequest::Terminate;
+    if (signal == SIGHUP) requested_ = StopRequest::HangUp;
+  }
+  if (requested_ == StopRequest::None || machine.ended) return;
+  stopped_ = requested_;
+  pc::RaiseBreak(machine);
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+
+bool WindowHost::DrainEvents(pc::Machine& machine) {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) input |= HandleEvent(machine, event);
+  return input;
+}
+
+bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+  if (Gamepad::IsPadEvent(event)) return gamepad_.HandleEvent(machine, event, feed_, hostButtons_);
+  switch (event.type) {
+    case SDL_QUIT:
+      requested_ = StopRequest::WindowClosed;
+      return false;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          requested_ = StopRequest::WindowClosed;
+          return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          return ReleaseEverything(machine);
+        case SDL_WINDOWEVENT_ENTER: {
+          int x = 0, y = 0;
+          SDL_GetMouseState(&x, &y);
+          ShowHostPointer(x, y);
+          return false;
+        }
+        case SDL_WINDOWEVENT_LEAVE:
+          if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
+          pointerHidden_ = false;
+          return false;
+        default:
+          redraw_ = true;
+          return false;
+      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The enlargement's texture lost its contents, or the renderer its textures; both are
+      // drawn afresh from the frame.
+      if (sharp_) SDL_DestroyTexture(sharp_);
+      sharp_ = nullptr;
+      StaleRows(0, pc::kFrameHeight);
+      redraw_ = true;
+      PictureChanged();
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return HandleKey(machine, event.key);
+    case SDL_MOUSEMOTION:
+      hostButtons_ = static_cast<uint16_t>(((event.motion.state & SDL_BUTTON_LMASK) ? 1 : 0) |
+                                           ((event.motion.state & SDL_BUTTON_RMASK) ? 2 : 0) |
+                                           ((event.motion.state & SDL_BUTTON_MMASK) ? 4 : 0));
+      PointerAt(event.motion.x, event.motion.y);
+      ShowHostPointer(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const uint16_t bit = ButtonBit(event.button.button);
+      if (bit == 0) return false;
+      hostButtons_ = static_cast<uint16_t>(event.type == SDL_MOUSEBUTTONDOWN ? (hostButtons_ | bit)
+                                                                             : (hostButtons_ & ~bit));
+      PointerAt(event.button.x, event.button.y);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  if (key.type == SDL_KEYUP) return held_.Up(machine, scancode);
+  // The host's own keys never reach the program, neither their press nor their release.
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  if (enter && (key.keysym.mod & KMOD_ALT)) {
+    if (!key.repeat) ToggleFullscreen();
+    return false;
+  }
+  if (scancode == kScreenshotKey) {
+    if (!key.repeat) SaveScreenshot(machine);
+    return false;
+  }
+  return held_.Down(machine, scancode, TranslateKey(key.keysym.sym, scancode));
+}
+
+bool WindowHost::ReleaseEverything(pc::Machine& machine) {
+  bool any = held_.UpAll(machine);
+  if (hostButtons_ != 0) {
+    hostButtons_ = 0;
+    feed_.Push({machine.mouse.X(), machine.mouse.Y(), 0});
+    any = true;
+  }
+  // The window no longer gets the pads' events either, so their releases would never come.
+  any |= gamepad_.ReleaseAll(machine, feed_, 0);
+  return any;
+}
+
+void WindowHost::PointerAt(int wx, int wy) {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const Point driver = ScreenToDriver(WindowToScreen(wx, wy, winW, winH, outW, outH, start_.scaling));
+  feed_.Push({driver.x, driver.y, static_cast<uint16_t>(hostButtons_ | gamepad_.Buttons())});
+}
+
+void WindowHost::ShowHostPointer(int wx, int wy) {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  // Over the picture the driver's arrow is the pointer; over the bars the desktop's is.
+  const bool hide = OverPicture(wx, wy, winW, winH, outW, outH, start_.scaling);
+  if (hide == pointerHidden_) return;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+  pointerHidden_ = hide;
+}
+
+void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
+  (void)machine;
+  const bool graphics = mode == kGraphicsMode;
+  if (graphics == shown_) return;
+  shown_ = graphics;
+  if (graphics) {
+    SDL_ShowWindow(window_);
+    // SDL's X11 driver writes the size hints afresh as it maps the window, without the
+    // minimum; set again now, it reaches the window manager.
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    SDL_RaiseWindow(window_);
+    redraw_ = true;
+    PictureChanged();
+  } else {
+    // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
+    endPlace_ = Place();
+    SDL_HideWindow(window_);
+  }
+}
+
+// ---- Presentation ---------------------------------------------------------------------------
+
+void WindowHost::PictureChanged() {
+  if (!dirty_) dirtySince_ = Clock::now();
+  dirty_ = true;
+}
+
+void WindowHost::PresentIfDue(pc::Machine& machine, bool settled) {
+  if (!shown_ || !(dirty_ || redraw_)) return;
+  const Clock::time_point now = Clock::now();
+  if (now < nextPresent_) return;
+  // A picture the program is still drawing (a screen built up over many polls, its pointer
+  // shown last) waits until the program waits for the player, so the player is not shown the
+  // steps; a program that changes it all the time is still shown at the frame rate.
+  if (dirty_ && !settled && now - dirtySince_ < kFramePeriod) return;
+  Present(machine);
+}
+
+void WindowHost::Present(pc::Machine& machine) {
+  // The frame period runs from one frame's start to the next, as a display's refresh does.
+  nextPresent_ = Clock::now() + kFramePeriod;
+  if (dirty_) {
+    pc::ComposeFrame(machine, *composing_);
+    // The rows that differ from the frame shown, as one band: a moving pointer is a few.
+    constexpr size_t kRowBytes = pc::kFrameWidth * sizeof(uint32_t);
+    auto row = [](const pc::FrameXrgb& f, int y) {
+      return f.data() + static_cast<size_t>(y) * pc::kFrameWidth;
+    };
+    int begin = 0, end = pc::kFrameHeight;
+    while (begin < end && std::memcmp(row(*composing_, begin), row(*frame_, begin), kRowBytes) == 0) ++begin;
+    while (end > begin && std::memcmp(row(*composing_, end - 1), row(*frame_, end - 1), kRowBytes) == 0)
+      --end;
+    std::swap(frame_, composing_);
+    if (begin < end) StaleRows(begin, end);
+    SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
+  }
+  Render();
+  dirty_ = redraw_ = false;
+  ++framesPresented_;
+  if (startGamepad_) {
+    startGamepad_ = false;
+    gamepad_.Start();
+  }
+}
+
+void WindowHost::Render() {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const Rect picture = PictureRect(outW, outH, start_.scaling);
+  const Point stage = SharpStageSize(picture);
+  const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+
+  // Whole multiples first, nearest neighbour, so every screen pixel is a block of one size;
+  // then the smooth stretch of what is left over, so no row or column is doubled by chance.
+  const bool direct = stage.x == picture.w && stage.y == picture.h;
+  if (!direct && softwareRenderer_) {
+    RenderScaledOnCpu(outW, outH, picture, stage);
+    return;
+  }
+  if (!direct && SDL_RenderTargetSupported(renderer_)) {
+    if (sharp_ && !(sharpSize_ == stage)) {
+      SDL_DestroyTexture(sharp_);
+      sharp_ = nullptr;
+    }
+    if (!sharp_) {
+      sharp_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, stage.x, stage.y);
+      if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+      sharpSize_ = stage;
+    }
+  }
+  SDL_Texture* source = screen_;
+  if (!direct && sharp_ && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    source = sharp_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, source, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+WindowPlace WindowHost::Place() const {
+  if (endPlace_) return *endPlace_;
+  WindowPlace place;
+  place.fullscreen = fullScreen_.On(window_);
+  place.size = fullScreen_.WindowedSize(window_);
+  // Wayland keeps a window's place from the program; what SDL reports there means nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) && !place.fullscreen && driver &&
+      std::string_view(driver) != "wayland") {
+    Point at;
+    SDL_GetWindowPosition(window_, &at.x, &at.y);
+    place.position = at;
+  }
+  return place;
+}
+
+void WindowHost::StaleRows(int begin, int end) {
+  if (staleBegin_ == staleEnd_) {
+    staleBegin_ = begin;
+    staleEnd_ = end;
+    return;
+  }
+  staleBegin_ = std::min(staleBegin_, begin);
+  staleEnd_ = std::max(staleEnd_, end);
+}
+
+void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage) {
+  if (scaled_ && !(scaledSize_ == Point{picture.w, picture.h})) {
+    SDL_DestroyTexture(scaled_);
+    scaled_ = nullptr;
+  }
+  if (!scaled_) {
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.w,
+                                picture.h);
+    scaledSize_ = {picture.w, picture.h};
+    StaleRows(0, pc::kFrameHeight);
+  }
+  if (!(scaledStage_ == stage)) StaleRows(0, pc::kFrameHeight);
+  scaledStage_ = stage;
+  // A texture keeps what it holds outside the part locked: only the rows that show a change
+  // are enlarged again.
+  const auto [begin, end] = scaler_.RowsShowing(stage, picture.w, picture.h, staleBegin_, staleEnd_);
+  const SDL_Rect band{0, begin, picture.w, end - begin};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (scaled_ && begin < end && SDL_LockTexture(scaled_, &band, &pixels, &pitch) == 0) {
+    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4, begin,
+                  end);
+    SDL_UnlockTexture(scaled_);
+    staleBegin_ = staleEnd_ = 0;
+  }
+  // Only the bars need clearing: the picture covers the rest.
+  const SDL_Rect bars[4] = {{0, 0, outW, picture.y},
+                            {0, picture.y + picture.h, outW, outH - picture.y - picture.h},
+                            {0, picture.y, picture.x, picture.h},
+                            {picture.x + picture.w, picture.y, outW - picture.x - picture.w, picture.h}};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRects(renderer_, bars, 4);
+  const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+  SDL_RenderCopy(renderer_, scaled_ ? scaled_ : screen_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::ToggleFullscreen() {
+  fullScreen_.Set(window_, !fullScreen_.On(window_));
+  redraw_ = true;
+}
+
+void WindowHost::SaveScreenshot(pc::Machine& machine) {
+  if (machine.vga.Mode() != kGraphicsMode) return;
+  auto shot = std::make_unique<pc::Frame>();
+  pc::ComposeFrame(machine, *shot);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path directory = pc::ScreenshotDirectory(machine.options.directory, pc::UserDataHome());
+  std::string error;
+  const std::string name = window_host::SaveScreenshot(directory, *shot, error);
+  if (!name.empty())
+    std::cerr << "vortellan: saved the screen as "
+              << fs::absolute(directory / name, ec).lexically_normal().string() << "\n";
+  else
+    std::cerr << "vortellan: could not save the screen: " << error << "\n";
+}
+
+}  // namespace window_host

@@ -1,0 +1,81 @@
+#include "hosts/sdl/window_options.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "hosts/common/command_line.h"
+
+namespace window_host {
+
+std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowOptions& options,
+                                      std::ostream& out, std::ostream& err) {
+  command_line::Parser parser(
+      "vortellan", "[GAME_DIR]",
+      "Plays VORTELLAN in a desktop window, in GAME_DIR (by default the current directory).");
+  parser.Flag("fullscreen", "start full screen", [&] { options.fullscreen = true; });
+  parser.Flag("windowed", "start in a window", [&] { options.fullscreen = false; });
+  parser.Value("scale", "N", "open the window at N times 320 x 240 (1 to " + std::to_string(kMaxScale) + ")",
+               [&](const std::string& value) {
+                 int scale = 0;
+                 command_line::Problem problem = command_line::ParseWholeNumber(value, 1, kMaxScale, scale);
+                 if (problem.empty()) options.scale = scale;
+                 return problem;
+               });
+  parser.Flag("no-mouse", "start the PC without a mouse driver", [&] { options.mouse = false; });
+  parser.Value("scaling", "MODE", "sharp (the default), integer or stretch", [&](const std::string& value) {
+    const std::optional<Scaling> scaling = ScalingNamed(value);
+    if (!scaling) return command_line::Problem("'" + value + "' is not sharp, integer or stretch");
+    options.scaling = scaling;
+    return command_line::Problem();
+  });
+  parser.Value("config", "FILE", "read and keep the settings in FILE", [&](const std::string& value) {
+    if (value.empty()) return command_line::Problem("the file name is empty");
+    options.configFile = value;
+    return command_line::Problem();
+  });
+  parser.Operands(0, 1, "");
+  parser.Epilogue(
+      "Keys: Alt+Enter full screen and back, F12 saves the screen as a PNG.\n"
+      "Settings: $XDG_CONFIG_HOME/vortellan/vortellan.conf (default ~/.config/vortellan/).\n"
+      "Exit status: 0 after the program's own end or a closed window, 64 for a wrong command line,\n"
+      "1 when no display opens, 69 when the display is lost, 129, 130 and 143 after SIGHUP, SIGINT\n"
+      "and SIGTERM, else a run-time error number.\n"
+      "See vortellan(6).\n");
+  std::vector<std::string> operands;
+  if (const std::optional<int> status = parser.Parse(argc, argv, operands, out, err)) return status;
+  if (!operands.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(operands[0], ec))
+      return parser.Fail(err, "'" + operands[0] + "' is not a directory");
+    options.gameDirectory = operands[0];
+  }
+  return std::nullopt;
+}
+
+WindowStart StartFrom(const WindowOptions& options, const Settings& settings) {
+  WindowStart start;
+  start.fullscreen = options.fullscreen.value_or(settings.fullscreen.value_or(false));
+  start.scaling = options.scaling.value_or(settings.scaling.value_or(Scaling::Sharp));
+  if (options.scale) {
+    start.size = Point{320 * *options.scale, 240 * *options.scale};
+  } else if (settings.windowWidth && settings.windowHeight) {
+    start.size = Point{*settings.windowWidth, *settings.windowHeight};
+    if (settings.windowX && settings.windowY) start.position = Point{*settings.windowX, *settings.windowY};
+  }
+  start.gamepad = settings.gamepad.value_or(true);
+  return start;
+}
+
+Settings KeepPlace(Settings settings, const WindowPlace& place) {
+  settings.fullscreen = place.fullscreen;
+  settings.windowWidth = std::clamp(place.size.x, kMinWindowWidth, kMaxWindowSide);
+  settings.windowHeight = std::clamp(place.size.y, kMinWindowHeight, kMaxWindowSide);
+  settings.windowX = settings.windowY = std::nullopt;
+  if (place.position) {
+    settings.windowX = place.position->x;
+    settings.windowY = place.position->y;
+  }
+  return settings;
+}
+
+}  // namespace window_host

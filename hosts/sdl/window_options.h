@@ -1,0 +1,52 @@
+#pragma once
+// What the player asks of the window host on its command line. Unset fields leave the choice
+// to the settings file, and then to the desktop.
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "hosts/common/picture_layout.h"
+#include "hosts/sdl/settings.h"
+
+namespace window_host {
+
+// The largest --scale: 2560 x 1920, beyond any desktop of today.
+constexpr int kMaxScale = 8;
+
+struct WindowOptions {
+  std::optional<bool> fullscreen;
+  std::optional<int> scale;  // the first window is scale times 320 x 240
+  bool mouse = true;
+  std::optional<Scaling> scaling;
+  std::optional<std::filesystem::path> configFile;
+  std::optional<std::filesystem::path> gameDirectory;
+};
+
+// How the window opens, from the command line over the settings file.
+struct WindowStart {
+  bool fullscreen = false;
+  std::optional<Point> size;      // window points; unset: the largest multiple of 320 x 240 that fits
+  std::optional<Point> position;  // the window's last place, when it is still on a display
+  Scaling scaling = Scaling::Sharp;
+  bool gamepad = true;
+};
+
+// Where and how the window was as the program ended, for the next start.
+struct WindowPlace {
+  bool fullscreen = false;
+  Point size;                     // in a window, the size it had before it went full screen
+  std::optional<Point> position;  // where the desktop tells a window its place
+};
+
+// Reads vortellan's arguments into options. Answers the status to exit with when the program
+// must stop here (--help, --version, a mistake: the text is printed), else nothing.
+std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowOptions& options,
+                                      std::ostream& out, std::ostream& err);
+
+// The command line over the settings file.
+WindowStart StartFrom(const WindowOptions& options, const Settings& settings);
+// The settings with the window's end state in them, the rest as they were read.
+Settings KeepPlace(Settings settings, const WindowPlace& place);
+
+}  // namespace window_host

@@ -1,0 +1,36 @@
+# The web build, configured with emcmake into its own directory (scripts/web.sh): the web host
+# on the libraries every build defines, compiled to WebAssembly, and the site in build-web/site/.
+# Nothing is fetched: no emscripten ports, the page itself is the host's window.
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/hosts/web)
+
+set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
+file(MAKE_DIRECTORY ${SITE_DIR})
+add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp)
+target_link_libraries(vortellan_web PRIVATE vortellan_host_common vortellan_key_translation)
+
+# The demo game directory, packed into the site and unpacked into memory as /demo.
+file(GLOB DEMO_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.pcx ${CMAKE_SOURCE_DIR}/data/*.txt)
+set(PRELOAD_OPTIONS)
+foreach(file ${DEMO_FILES})
+  get_filename_component(name ${file} NAME)
+  list(APPEND PRELOAD_OPTIONS "SHELL:--preload-file ${file}@/demo/${name}")
+endforeach()
+
+set(PAGE_LIBRARY ${WEB_DIR}/page_library.js)
+target_link_options(vortellan_web PRIVATE
+  --no-entry
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  "SHELL:-sASYNCIFY_IMPORTS=['web_page_yield','web_page_wait']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
+  "SHELL:--js-library ${PAGE_LIBRARY}"
+  ${PRELOAD_OPTIONS})
+set_target_properties(vortellan_web PROPERTIES
+  OUTPUT_NAME vortellan
+  RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
+  LINK_DEPENDS "${PAGE_LIBRARY};${DEMO_FILES}")
+
+# The page itself.
+foreach(page index.html page.js)
+  configure_file(${WEB_DIR}/site/${page} ${SITE_DIR}/${page} COPYONLY)
+endforeach()
