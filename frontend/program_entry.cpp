@@ -65,3 +65,9 @@ void ProgramEntry() {
   StartGraphics(2);
   MainMenu();
 }
+
+const char* MissionFlyingWorld(const char* world) {
+  for (const MissionRow& row : MissionTable)
+    if (row.WorldNumber.View() == world) return row.Mission;
+  return "";
+}

@@ -8,3 +8,6 @@ void ZeroProgramData();
 void InitModules();
 // The whole program, as the hosts run it on the emulated PC.
 void ProgramEntry();
+// The name of the mission whose FLY MISSION hands off world number world ("1" to "8"), or ""
+// when none does: for a host that tells the player what was handed off.
+const char* MissionFlyingWorld(const char* world);

@@ -13,12 +13,10 @@ constexpr int kMickeysPerLineY = 2;
 }  // namespace
 
 void MouseDriverEmu::Interrupt(MouseRegisters& regs) {
-  if (regs.AX < 16) ++calls[regs.AX];
-  if (!installed_) {
-    // No driver behind the vector: the reset finds nothing, every other call changes nothing.
-    if (regs.AX == 0) regs.AX = 0;
-    return;
-  }
+  if (regs.AX < 16) ++calls_[regs.AX];
+  // No driver behind the vector: the reset finds nothing (its AX stays 0), every other call
+  // changes nothing.
+  if (!installed_) return;
   switch (regs.AX) {
     case 0:
       // The reset hides the cursor and centres it; the motion counters start again.

@@ -30,11 +30,17 @@ class MouseDriverEmu {
   int Y() const { return y_; }
   uint16_t Buttons() const { return buttons_; }
   int Visibility() const { return visibility_; }
-  // Calls of each function so far, for tests (index: function number, 0 to 15).
-  uint32_t calls[16] = {};
+  // How often the program has called each function (0 to 15) so far: the reads of function 3
+  // tell a host whether the program has seen the state it was handed.
+  uint32_t Calls(int function) const { return function >= 0 && function < 16 ? calls_[function] : 0; }
 
   static constexpr int kWidthUnits = 640;
   static constexpr int kHeightLines = 200;
+  // Mode 13h's 320 pixels span the driver's 640 horizontal units: two units to a pixel, lines
+  // one to one. The one conversion between screen pixels and driver units.
+  static constexpr int kUnitsPerPixel = kWidthUnits / 320;
+  static constexpr int UnitsFromPixel(int x) { return x * kUnitsPerPixel; }
+  static constexpr int PixelFromUnits(int units) { return units / kUnitsPerPixel; }
 
  private:
   bool installed_;
@@ -44,6 +50,7 @@ class MouseDriverEmu {
   uint16_t buttons_ = 0;
   uint16_t buttonCount_ = 2;
   int visibility_ = -1;  // the driver starts with its cursor hidden
+  uint32_t calls_[16] = {};
 };
 
 }  // namespace pc

@@ -587,13 +587,13 @@ TEST_F(ButtonsTest, DispatchShowsTheCursorAgainOnlyWhenItWasShown) {
       ShowMouse();
     else
       HideMouse();
-    const uint32_t hides = M().mouse.calls[2];
+    const uint32_t hides = M().mouse.Calls(2);
     Mouse(30, 25, 0);  // lights the button: drawing hides the cursor
     Pass(group);
     Mouse(5, 5, 0);
     Pass(group);
     EXPECT_EQ(MouseShown, shown);
-    EXPECT_EQ(M().mouse.calls[2] - hides, shown ? 2u : 0u);
+    EXPECT_EQ(M().mouse.Calls(2) - hides, shown ? 2u : 0u);
   }
 }
 

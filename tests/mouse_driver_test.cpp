@@ -60,8 +60,8 @@ TEST_F(MouseDriverEmuTest, ShowAndHideMoveTheVisibilityCounterNeverAboveShown) {
   EXPECT_FALSE(Driver().CursorShown()) << "one hide is still outstanding";
   Call(1);
   EXPECT_TRUE(Driver().CursorShown());
-  EXPECT_EQ(Driver().calls[1], 4u);
-  EXPECT_EQ(Driver().calls[2], 2u);
+  EXPECT_EQ(Driver().Calls(1), 4u);
+  EXPECT_EQ(Driver().Calls(2), 2u);
 }
 
 TEST_F(MouseDriverEmuTest, PositionIsInDriverUnitsEvenAndOnTheScreen) {
@@ -129,7 +129,7 @@ class MouseDriverTest : public MachineTest {
   }
   uint32_t Interrupts() {
     uint32_t n = 0;
-    for (uint32_t c : M().mouse.calls) n += c;
+    for (int function = 0; function < 16; ++function) n += M().mouse.Calls(function);
     return n;
   }
 };
@@ -161,7 +161,7 @@ TEST_F(MouseDriverTest, DetectionFindsTheDriverAndItsButtons) {
   EXPECT_EQ(DetectMouse(), 2);
   EXPECT_TRUE(MouseInstalled);
   EXPECT_TRUE(MouseCallsEnabled);
-  EXPECT_EQ(M().mouse.calls[0], 1u);
+  EXPECT_EQ(M().mouse.Calls(0), 1u);
   EXPECT_FALSE(MouseShown) << "the reset leaves the cursor hidden";
 }
 
@@ -206,14 +206,14 @@ TEST_F(MouseDriverTest, ShowAndHideCallTheDriverOnlyOnAChange) {
   DetectMouse();
   ShowMouse();
   ShowMouse();
-  EXPECT_EQ(M().mouse.calls[1], 1u);
+  EXPECT_EQ(M().mouse.Calls(1), 1u);
   EXPECT_TRUE(MouseShown);
   EXPECT_TRUE(M().mouse.CursorShown());
   EXPECT_TRUE(HideMouse());
   EXPECT_TRUE(MouseReshowPending);
   EXPECT_FALSE(HideMouse()) << "already hidden";
   EXPECT_TRUE(MouseReshowPending) << "left as the first hide left it";
-  EXPECT_EQ(M().mouse.calls[2], 1u);
+  EXPECT_EQ(M().mouse.Calls(2), 1u);
   EXPECT_EQ(M().mouse.Visibility(), -1) << "never more than one hide outstanding";
 }
 
@@ -222,9 +222,9 @@ TEST_F(MouseDriverTest, ReshowAfterAShowDoesNotShowTwice) {
   ShowMouse();
   HideMouse();
   ShowMouse();
-  const uint32_t shows = M().mouse.calls[1];
+  const uint32_t shows = M().mouse.Calls(1);
   ReshowMouse();
-  EXPECT_EQ(M().mouse.calls[1], shows) << "function 1 only from the ShowMouse";
+  EXPECT_EQ(M().mouse.Calls(1), shows) << "function 1 only from the ShowMouse";
   EXPECT_TRUE(MouseShown);
   EXPECT_FALSE(MouseReshowPending);
   EXPECT_TRUE(M().mouse.CursorShown());
@@ -239,7 +239,7 @@ TEST_F(MouseDriverTest, ReshowShowsWhatAHideHid) {
   ReshowMouse();
   EXPECT_TRUE(MouseShown);
   EXPECT_FALSE(MouseReshowPending);
-  EXPECT_EQ(M().mouse.calls[1], 2u);
+  EXPECT_EQ(M().mouse.Calls(1), 2u);
 }
 
 TEST_F(MouseDriverTest, DivisorComesFromTheResetPosition) {
@@ -306,8 +306,21 @@ TEST_F(MouseDriverTest, WaitMouseReleaseWaitsForLeftAndRightOnly) {
     });
     M().host = &host;
     WaitMouseRelease();
-    EXPECT_EQ(M().mouse.calls[3], c.Reads) << c.What;
+    EXPECT_EQ(M().mouse.Calls(3), c.Reads) << c.What;
     M().host = nullptr;
+  }
+}
+
+// Screen pixels and driver units: two units to a pixel across (so always even), and back to the
+// pixel under any unit.
+TEST(MouseDriverUnits, AreTwoToAPixelAcross) {
+  struct Case {
+    int pixel, units;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 2}, Case{55, 110}, Case{160, 320}, Case{319, 638}}) {
+    EXPECT_EQ(pc::MouseDriverEmu::UnitsFromPixel(c.pixel), c.units) << c.pixel;
+    EXPECT_EQ(pc::MouseDriverEmu::PixelFromUnits(c.units), c.pixel) << c.units;
+    EXPECT_EQ(pc::MouseDriverEmu::PixelFromUnits(c.units + 1), c.pixel) << c.units + 1;
   }
 }
 

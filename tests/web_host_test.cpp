@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "frontend/program_entry.h"
-#include "platform/machine.h"
-#include "hosts/common/present.h"
 #include "hosts/common/picture_layout.h"
+#include "hosts/common/present.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -283,7 +283,7 @@ TEST_F(WebHostTest, ThePagesStopEndsTheProgramThroughItsBreakAsItsQuitDoes) {
     std::filesystem::copy(entry.path(), dir_ / entry.path().filename());
   const int status = pc::Run(*machine_, &ProgramEntry);
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(host_.Stopped());
+  EXPECT_EQ(host_.Stopped(), hosts::StopRequest::WindowClosed);
   EXPECT_GT(page.presents, 0);
   EXPECT_EQ(Read(dir_ / "mission.bat"), "@echo off\r\nexit\r\n");
   EXPECT_EQ(machine_->vga.Mode(), 0x03);

@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "frontend/program_entry.h"
+#include "hosts/sdl/window_host.h"
 #include "input/keyboard_handler.h"
 #include "platform/machine.h"
-#include "hosts/sdl/window_host.h"
 
 namespace window_host {
 namespace {
 
+// How long the host sleeps at most while the program waits, so that the test's steps, which
+// it takes at the program's polls, come at their times.
+constexpr int kTestWaitMs = 20;
 using Clock = std::chrono::steady_clock;
 
 std::string Read(const std::filesystem::path& p) {
@@ -193,7 +196,8 @@ class GamepadTest : public ::testing::Test {
 
   // Runs the real program with a virtual pad plugged in; answers its exit status.
   int Play(std::vector<Step> steps, bool mouse = true, bool gamepad = true) {
-    WindowHost host;
+    // The player's steps come at their times whether the program waits or not.
+    WindowHost host(hosts::Timing{.longestWaitMs = kTestWaitMs});
     WindowStart start;
     start.gamepad = gamepad;
     std::string error;

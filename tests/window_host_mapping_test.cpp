@@ -109,12 +109,6 @@ TEST(PictureLayout, TheHostPointerIsOverThePictureOnlyInsideIt) {
   EXPECT_TRUE(OverPicture(300, 60, 640, 600, 640, 600));
 }
 
-TEST(PictureLayout, DriverUnitsAreTwoToAPixelAcrossAndLinesDown) {
-  EXPECT_EQ(ScreenToDriver({0, 0}), (Point{0, 0}));
-  EXPECT_EQ(ScreenToDriver({319, 199}), (Point{638, 199}));
-  EXPECT_EQ(ScreenToDriver({55, 17}), (Point{110, 17}));
-}
-
 TEST(PictureLayout, TheFirstWindowIsTheLargestWholeMultipleOf320By240ThatFits) {
   struct Case {
     int usableW, usableH, scale;

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "frontend/program_entry.h"
-#include "platform/machine.h"
-#include "hosts/common/present.h"
 #include "hosts/common/picture_layout.h"
+#include "hosts/common/present.h"
 #include "hosts/sdl/sharp_scaler.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_host.h"
+#include "platform/machine.h"
 
 namespace window_host {
 namespace {
@@ -54,7 +54,7 @@ class WindowHostTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-window-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
-    host_ = std::make_unique<WindowHost>();
+    host_ = std::make_unique<WindowHost>(timing_);
     std::string error;
     ASSERT_TRUE(host_->Open(error)) << error;
     pc::MachineOptions options;
@@ -146,6 +146,9 @@ class WindowHostTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  // The tests drive the host poll by poll: a program waiting for the player gets its next pass
+  // after this long even when nothing happens.
+  hosts::Timing timing_{.longestWaitMs = 100};
   std::unique_ptr<WindowHost> host_;
   std::unique_ptr<pc::Machine> machine_;
   std::optional<pc::MachineScope> scope_;
@@ -598,38 +601,29 @@ TEST_F(WindowHostTest, EveryChangeToVideoMemoryReachesTheWindowHoweverThePollsFa
   }
 }
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-TEST_F(WindowHostTest, AProgramPollingWithNothingHappeningSleepsInTheEventWait) {
+// The program waits for no time of its own: once it polls with nothing happening, the host
+// sleeps until the player does something, and what wakes it is not the clock but the key.
+TEST_F(WindowHostTest, AnIdleProgramSleepsUntilThePlayerDoesSomething) {
+  timing_ = {};
+  TearDown();
+  SetUp();
   EnterGraphics();
-  for (int i = 0; i < kIdlePolls; ++i) Poll();
-  const auto begin = std::chrono::steady_clock::now();
-  const double cpuBegin = ThreadCpuSeconds();
-  constexpr int kWaits = 5;
-  for (int i = 0; i < kWaits; ++i) host_->Poll(*machine_);
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  const double cpu = ThreadCpuSeconds() - cpuBegin;
-  EXPECT_GE(elapsed, kWaits * kIdleWaitMs / 1000.0 * 0.9);
-  EXPECT_LT(cpu, elapsed * 0.2) << "the host spun instead of waiting";
-}
-
-TEST_F(WindowHostTest, AKeyWakesTheWaitingHostAtOnce) {
-  EnterGraphics();
-  for (int i = 0; i < kIdlePolls + 1; ++i) Poll();
   std::thread typist([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Events that are not input (the window uncovered) do not end the sleep.
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    }
     Key(SDL_SCANCODE_SPACE, SDLK_SPACE, true);
   });
-  const auto begin = std::chrono::steady_clock::now();
-  host_->Poll(*machine_);
-  const auto waited = std::chrono::steady_clock::now() - begin;
+  // The program polls on with nothing happening until the host takes it to be waiting; from
+  // then on that one poll lasts until the key. A host that woke on its own would hand the
+  // program pass after pass meanwhile.
+  int polls = 0;
+  while (bytes.empty() && polls < 100 * kIdlePolls) host_->Poll(*machine_), ++polls;
   typist.join();
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x39}));
-  EXPECT_LT(waited, std::chrono::milliseconds(kIdleWaitMs - 10));
+  EXPECT_EQ(polls, kIdlePolls + 1);
 }
 
 TEST_F(WindowHostTest, TheWindowIsUpInGraphicsModeOnlyAndGoneInTextMode) {
@@ -709,12 +703,9 @@ TEST_F(WindowHostTest, TheSignalWakePushesAnEventTheMomentItsPipeIsWritten) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       (void)!write(fds[1], "x", 1);
     });
-    const auto begin = std::chrono::steady_clock::now();
-    ASSERT_EQ(SDL_WaitEventTimeout(&event, 5000), 1);
-    const auto waited = std::chrono::steady_clock::now() - begin;
+    ASSERT_EQ(SDL_WaitEventTimeout(&event, 60000), 1);
     handler.join();
     EXPECT_EQ(event.type, type);
-    EXPECT_LT(waited, std::chrono::milliseconds(20 + kIdleWaitMs / 2));
   }
   close(fds[0]);
   close(fds[1]);

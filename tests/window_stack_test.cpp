@@ -226,11 +226,11 @@ TEST_F(WindowStackTest, CloseWindowWithNoWindowOpenChangesNothing) {
 
 TEST_F(WindowStackTest, OpeningAndClosingLeaveTheMouseCursorAlone) {
   ShowMouse();
-  const uint32_t shows = M().mouse.calls[1], hides = M().mouse.calls[2];
+  const uint32_t shows = M().mouse.Calls(1), hides = M().mouse.Calls(2);
   OpenWindow(10, 10, 50, 50, true);
   CloseWindow();
-  EXPECT_EQ(M().mouse.calls[1], shows);
-  EXPECT_EQ(M().mouse.calls[2], hides);
+  EXPECT_EQ(M().mouse.Calls(1), shows);
+  EXPECT_EQ(M().mouse.Calls(2), hides);
   EXPECT_TRUE(MouseShown);
 }
 

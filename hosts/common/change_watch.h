@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/machine.h"
 #include "hosts/common/present.h"
+#include "platform/machine.h"
 
 namespace window_host {
 

@@ -21,7 +21,7 @@ void MouseFeed::Push(const MouseState& state) {
 bool MouseFeed::Deliver(pc::MouseDriverEmu& mouse) {
   bool changed = false;
   while (!queue_.empty()) {
-    if (gated_ && mouse.calls[kReadState] == readsAtGate_) break;
+    if (gated_ && mouse.Calls(kReadState) == readsAtGate_) break;
     gated_ = false;
     const MouseState next = queue_.front();
     queue_.pop_front();
@@ -33,7 +33,7 @@ bool MouseFeed::Deliver(pc::MouseDriverEmu& mouse) {
       changed = true;
       // Whatever follows waits until the program has read this.
       gated_ = true;
-      readsAtGate_ = mouse.calls[kReadState];
+      readsAtGate_ = mouse.Calls(kReadState);
       break;
     }
   }

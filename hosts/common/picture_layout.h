@@ -57,10 +57,6 @@ bool OverPicture(int wx, int wy, int winW, int winH, int outW, int outH, Scaling
 Point ScreenToWindow(int sx, int sy, int winW, int winH, int outW, int outH,
                      Scaling scaling = Scaling::Sharp);
 
-// The mouse driver's coordinates of a screen pixel in mode 13h: 640 horizontal units across,
-// two to a pixel (so always even), and lines down.
-constexpr Point ScreenToDriver(Point screen) { return {screen.x * 2, screen.y}; }
-
 // The window's first size: the largest whole multiple of 320 x 240 that fits a desktop area of
 // usableW x usableH points, leaving room for the title bar the window manager adds; at least 1.
 int InitialScale(int usableW, int usableH);

@@ -56,13 +56,14 @@ void ComposeFrame(const Machine& machine, FrameXrgb& frame) {
   for (int i = 0; i < 256; ++i)
     xrgb[i] = static_cast<uint32_t>(ExpandComponent(dac[i * 3]) << 16 | ExpandComponent(dac[i * 3 + 1]) << 8 |
                                     ExpandComponent(dac[i * 3 + 2]));
-  Compose(machine.vga.memory.data(), CursorOnScreen(machine), machine.mouse.X() / 2, machine.mouse.Y(),
+  Compose(machine.vga.memory.data(), CursorOnScreen(machine),
+          MouseDriverEmu::PixelFromUnits(machine.mouse.X()), machine.mouse.Y(),
           [&](int p, uint8_t index) { frame[p] = xrgb[index]; });
 }
 
 void ComposeFrame(const Machine& machine, Frame& frame) {
   ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), CursorOnScreen(machine),
-               machine.mouse.X() / 2, machine.mouse.Y(), frame);
+               MouseDriverEmu::PixelFromUnits(machine.mouse.X()), machine.mouse.Y(), frame);
 }
 
 }  // namespace pc

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "hosts/common/end_report.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/present.h"
+#include "hosts/common/run_program.h"
 
 namespace headless {
 
@@ -42,8 +42,7 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
       pc::KeyEvent(machine, step.Key, false);
       break;
     case StepKind::Move:
-      // The driver counts 640 horizontal units across the 320 pixels of mode 13h.
-      machine.mouse.SetPosition(step.X * 2, step.Y);
+      machine.mouse.SetPosition(pc::MouseDriverEmu::UnitsFromPixel(step.X), step.Y);
       break;
     case StepKind::Press:
       machine.mouse.SetButtons(machine.mouse.Buttons() | step.Button);
@@ -84,12 +83,8 @@ pc::MachineOptions OptionsFor(const Script& script, const std::filesystem::path&
 
 int RunScript(const Script& script, void (*entry)(), std::ostream& diagnostics,
               const std::filesystem::path& directory) {
-  auto machine = std::make_unique<pc::Machine>(OptionsFor(script, directory));
   ScriptedHost host(script, diagnostics, directory);
-  machine->host = &host;
-  const int status = pc::Run(*machine, entry);
-  diagnostics << machine->errorOutput;
-  pc::WriteEndReportIfAsked(*machine, diagnostics);
+  const int status = hosts::RunProgram(host, OptionsFor(script, directory), entry, diagnostics);
   // An exit procedure that ends the program itself could replace the status we stopped with.
   return host.StopStatus() != 0 ? host.StopStatus() : status;
 }

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/keyboard_hardware.h"
 #include "hosts/common/present.h"
+#include "platform/keyboard_hardware.h"
 
 namespace window_host {
 
 namespace {
 
 constexpr uint16_t kLeftButton = 1;
+
+// The pointer's place in screen pixels, kept with its fraction while a stick moves it.
+double PixelOf(int driverX) { return static_cast<double>(driverX) / pc::MouseDriverEmu::kUnitsPerPixel; }
 // Longer gaps between polls (the program busy loading a picture) move the pointer no further
 // than this, so it never jumps.
 constexpr double kLongestStepSeconds = 0.05;
@@ -184,9 +187,9 @@ bool Gamepad::Moving() const {
 
 void Gamepad::Push(pc::Machine& machine, MouseFeed& feed, uint16_t otherButtons) {
   // The driver's own place, unless the pads are moving the pointer from one of their own.
-  const double x = x_.value_or(machine.mouse.X() / 2.0), y = y_.value_or(machine.mouse.Y());
-  feed.Push({static_cast<int>(std::lround(x)) * 2, static_cast<int>(std::lround(y)),
-             static_cast<uint16_t>(otherButtons | Buttons())});
+  const double x = x_.value_or(PixelOf(machine.mouse.X())), y = y_.value_or(machine.mouse.Y());
+  feed.Push({pc::MouseDriverEmu::UnitsFromPixel(static_cast<int>(std::lround(x))),
+             static_cast<int>(std::lround(y)), static_cast<uint16_t>(otherButtons | Buttons())});
 }
 
 bool Gamepad::Update(pc::Machine& machine, MouseFeed& feed, uint16_t otherButtons, Clock::time_point now) {
@@ -198,7 +201,7 @@ bool Gamepad::Update(pc::Machine& machine, MouseFeed& feed, uint16_t otherButton
   }
   if (!lastUpdate_) {
     lastUpdate_ = now;
-    x_ = machine.mouse.X() / 2.0;
+    x_ = PixelOf(machine.mouse.X());
     y_ = machine.mouse.Y();
     return false;
   }

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/common/mouse_feed.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
-#include "hosts/common/mouse_feed.h"
 
 namespace window_host {
 

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "frontend/program_entry.h"
-#include "hosts/common/end_report.h"
 #include "hosts/common/game_directory.h"
-#include "platform/machine.h"
-#include "platform/sanitizers.h"
+#include "hosts/common/run_program.h"
+#include "hosts/common/user_dirs.h"
 #include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/display_open.h"
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
-#include "hosts/common/user_dirs.h"
+#include "platform/machine.h"
+#include "platform/sanitizers.h"
 
 #if defined(VORTELLAN_ASAN)
 // In sanitizer builds: the desktop's libraries behind SDL (the GL driver, D-Bus) keep memory for
@@ -38,15 +38,8 @@ class NoScreen : public pc::Host {
   void Poll(pc::Machine& machine) override { pc::RaiseBreak(machine); }
 };
 
-// The program on a fresh PC attached to host, to its end: its exit status, its run-time error
-// reports on standard error.
 int RunProgram(pc::Host& host, const pc::MachineOptions& options) {
-  auto machine = std::make_unique<pc::Machine>(options);
-  machine->host = &host;
-  const int status = pc::Run(*machine, &ProgramEntry);
-  std::cerr << machine->errorOutput;
-  pc::WriteEndReportIfAsked(*machine, std::cerr);
-  return status;
+  return hosts::RunProgram(host, options, &ProgramEntry, std::cerr);
 }
 
 // The status of a start without a display: 1, unless the program could not even put its quit

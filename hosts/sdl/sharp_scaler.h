@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/present.h"
 #include "hosts/common/picture_layout.h"
+#include "hosts/common/present.h"
 
 namespace window_host {
 

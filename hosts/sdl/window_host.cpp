@@ -9,11 +9,11 @@
 
 #include "hosts/common/game_directory.h"
 #include "hosts/common/key_translation.h"
+#include "hosts/common/user_dirs.h"
 #include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_icon.h"
-#include "hosts/common/user_dirs.h"
 
 namespace window_host {
 
@@ -39,7 +39,7 @@ uint16_t ButtonBit(uint8_t sdlButton) {
 
 }  // namespace
 
-WindowHost::WindowHost() = default;
+WindowHost::WindowHost(hosts::Timing timing) : PacedHost({kPumpPeriod, true}, std::move(timing)) {}
 
 WindowHost::~WindowHost() {
   if (scaled_) SDL_DestroyTexture(scaled_);
@@ -110,100 +110,40 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   return true;
 }
 
-int WindowHost::StopStatus() const {
-  switch (stopped_) {
-    case StopRequest::WindowClosed:
-      return kStatusWindowClosed;
-    case StopRequest::Interrupt:
-      return kStatusInterrupted;
-    case StopRequest::Terminate:
-      return kStatusTerminated;
-    case StopRequest::HangUp:
-      return kStatusHungUp;
-    case StopRequest::None:
-      break;
-  }
-  return -1;
+// ---- What the paced loop asks of the window ---------------------------------------------------
+
+bool WindowHost::EveryPoll(pc::Machine& machine, hosts::PaceClock::time_point now) {
+  return gamepad_.Update(machine, Feed(), PointerButtons(), now);
 }
 
-// ---- Polls ----------------------------------------------------------------------------------
+// A tilted stick moves the pointer at every poll, with no event to wake a sleeper.
+bool WindowHost::KeepsMoving() const { return gamepad_.Moving(); }
 
-void WindowHost::Poll(pc::Machine& machine) {
-  // The quit that a stop starts runs the exit chain, which may poll again from inside this
-  // poll; and after the end there is nothing left to deliver to.
-  if (inPoll_ || machine.ended || stopped_ != StopRequest::None) return;
-  inPoll_ = true;
-  struct Leave {
-    bool& flag;
-    ~Leave() { flag = false; }
-  } leave{inPoll_};
-
-  bool input = false;
-  const Clock::time_point now = Clock::now();
-  if (now >= nextPump_) {
-    input |= DrainEvents(machine);
-    nextPump_ = now + kPumpPeriod;
-  }
-  input |= gamepad_.Update(machine, feed_, hostButtons_, now);
-  input |= feed_.Deliver(machine.mouse);
-  TakeStop(machine);
-
-  // Video memory is looked at when a frame is due (at most once per pump period while nothing
-  // changes) and before the host would sleep.
-  const bool frameDue = shown_ && now >= nextPresent_ && now >= nextVideoLook_;
-  const bool lookAtVideo = frameDue || idlePolls_ + 1 >= kIdlePolls;
-  if (lookAtVideo) nextVideoLook_ = now + kPumpPeriod;
-  const Changes changes = watch_.Look(machine, lookAtVideo);
-  if (changes.visible) PictureChanged();
-  idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
-  PresentIfDue(machine, idlePolls_ >= kIdlePolls);
-  // A tilted stick moves the pointer at every poll, with no event to wake a sleeper.
-  if (idlePolls_ >= kIdlePolls && !gamepad_.Moving()) WaitForPlayer(machine);
+bool WindowHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) {
+  SDL_Event event;
+  // A stop signal ends the wait too: its wake pushes an event of its own.
+  if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return false;
+  input |= HandleEvent(machine, event);
+  input |= FetchEvents(machine);
+  return true;
 }
 
-void WindowHost::WaitForPlayer(pc::Machine& machine) {
-  // A button change the program never read (it waits on the keyboard alone) goes on now.
-  if (feed_.Pending() && feed_.Force(machine.mouse)) {
-    idlePolls_ = 0;
-    return;
-  }
-  for (;;) {
-    PresentIfDue(machine);
-    const int timeoutMs = SleepMs(shown_ && (dirty_ || redraw_), nextPresent_, kIdleWaitMs);
-    SDL_Event event;
-    const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
-    bool input = false;
-    if (got) {
-      input |= HandleEvent(machine, event);
-      input |= DrainEvents(machine);
-      input |= feed_.Deliver(machine.mouse);
-    }
-    TakeStop(machine);
-    if (input) {
-      idlePolls_ = 0;
-      nextPump_ = Clock::now() + kPumpPeriod;
-      return;
-    }
-    // A quiet spell: the program gets one more pass, in case it was not waiting after all.
-    if (!got && !(shown_ && (dirty_ || redraw_))) return;
-  }
+StopRequest WindowHost::PendingStop() {
+  const int signal = PendingStopSignal();
+  if (signal == SIGINT) return StopRequest::Interrupt;
+  if (signal == SIGTERM) return StopRequest::Terminate;
+  if (signal == SIGHUP) return StopRequest::HangUp;
+  return StopRequest::None;
 }
 
-void WindowHost::TakeStop(pc::Machine& machine) {
-  if (requested_ == StopRequest::None) {
-    const int signal = PendingStopSignal();
-    if (signal == SIGINT) requested_ = StopRequest::Interrupt;
-    if (signal == SIGTERM) requested_ = StopRequest::Terminate;
-    if (signal == SIGHUP) requested_ = StopRequest::HangUp;
-  }
-  if (requested_ == StopRequest::None || machine.ended) return;
-  stopped_ = requested_;
-  pc::RaiseBreak(machine);
-}
+uint16_t WindowHost::OtherButtons() const { return gamepad_.Buttons(); }
+
+// The window no longer gets the pads' events either, so their releases would never come.
+bool WindowHost::ReleaseOthers(pc::Machine& machine) { return gamepad_.ReleaseAll(machine, Feed(), 0); }
 
 // ---- Events ---------------------------------------------------------------------------------
 
-bool WindowHost::DrainEvents(pc::Machine& machine) {
+bool WindowHost::FetchEvents(pc::Machine& machine) {
   bool input = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) input |= HandleEvent(machine, event);
@@ -211,30 +151,29 @@ bool WindowHost::DrainEvents(pc::Machine& machine) {
 }
 
 bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
-  if (Gamepad::IsPadEvent(event)) return gamepad_.HandleEvent(machine, event, feed_, hostButtons_);
+  if (Gamepad::IsPadEvent(event)) return gamepad_.HandleEvent(machine, event, Feed(), PointerButtons());
   switch (event.type) {
     case SDL_QUIT:
-      requested_ = StopRequest::WindowClosed;
+      RequestStop(StopRequest::WindowClosed);
       return false;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          requested_ = StopRequest::WindowClosed;
+          RequestStop(StopRequest::WindowClosed);
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           return ReleaseEverything(machine);
         case SDL_WINDOWEVENT_ENTER: {
           int x = 0, y = 0;
           SDL_GetMouseState(&x, &y);
-          ShowHostPointer(x, y);
+          HostPointerOver(WindowSurface(), x, y);
           return false;
         }
         case SDL_WINDOWEVENT_LEAVE:
-          if (pointerHidden_) SDL_ShowCursor(SDL_ENABLE);
-          pointerHidden_ = false;
+          HostPointerLeft();
           return false;
         default:
-          redraw_ = true;
+          Redraw();
           return false;
       }
     case SDL_RENDER_TARGETS_RESET:
@@ -244,26 +183,29 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       if (sharp_) SDL_DestroyTexture(sharp_);
       sharp_ = nullptr;
       StaleRows(0, pc::kFrameHeight);
-      redraw_ = true;
+      Redraw();
       PictureChanged();
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return HandleKey(machine, event.key);
-    case SDL_MOUSEMOTION:
-      hostButtons_ = static_cast<uint16_t>(((event.motion.state & SDL_BUTTON_LMASK) ? 1 : 0) |
-                                           ((event.motion.state & SDL_BUTTON_RMASK) ? 2 : 0) |
-                                           ((event.motion.state & SDL_BUTTON_MMASK) ? 4 : 0));
-      PointerAt(event.motion.x, event.motion.y);
-      ShowHostPointer(event.motion.x, event.motion.y);
+    case SDL_MOUSEMOTION: {
+      SetPointerButtons(static_cast<uint16_t>(((event.motion.state & SDL_BUTTON_LMASK) ? 1 : 0) |
+                                              ((event.motion.state & SDL_BUTTON_RMASK) ? 2 : 0) |
+                                              ((event.motion.state & SDL_BUTTON_MMASK) ? 4 : 0)));
+      const hosts::Surface surface = WindowSurface();
+      PointerAt(surface, event.motion.x, event.motion.y, PointerButtons());
+      HostPointerOver(surface, event.motion.x, event.motion.y);
       return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const uint16_t bit = ButtonBit(event.button.button);
       if (bit == 0) return false;
-      hostButtons_ = static_cast<uint16_t>(event.type == SDL_MOUSEBUTTONDOWN ? (hostButtons_ | bit)
-                                                                             : (hostButtons_ & ~bit));
-      PointerAt(event.button.x, event.button.y);
+      const uint16_t held = PointerButtons();
+      SetPointerButtons(
+          static_cast<uint16_t>(event.type == SDL_MOUSEBUTTONDOWN ? (held | bit) : (held & ~bit)));
+      PointerAt(WindowSurface(), event.button.x, event.button.y, PointerButtons());
       return true;
     }
     default:
@@ -273,7 +215,7 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
 
 bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
   const SDL_Scancode scancode = key.keysym.scancode;
-  if (key.type == SDL_KEYUP) return held_.Up(machine, scancode);
+  if (key.type == SDL_KEYUP) return KeyUp(machine, scancode);
   // The host's own keys never reach the program, neither their press nor their release.
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && (key.keysym.mod & KMOD_ALT)) {
@@ -284,53 +226,26 @@ bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     if (!key.repeat) SaveScreenshot(machine);
     return false;
   }
-  return held_.Down(machine, scancode, TranslateKey(key.keysym.sym, scancode));
+  return KeyDown(machine, scancode, TranslateKey(key.keysym.sym, scancode));
 }
 
-bool WindowHost::ReleaseEverything(pc::Machine& machine) {
-  bool any = held_.UpAll(machine);
-  if (hostButtons_ != 0) {
-    hostButtons_ = 0;
-    feed_.Push({machine.mouse.X(), machine.mouse.Y(), 0});
-    any = true;
-  }
-  // The window no longer gets the pads' events either, so their releases would never come.
-  any |= gamepad_.ReleaseAll(machine, feed_, 0);
-  return any;
+hosts::Surface WindowHost::WindowSurface() const {
+  hosts::Surface surface;
+  SDL_GetWindowSize(window_, &surface.winW, &surface.winH);
+  SDL_GetRendererOutputSize(renderer_, &surface.outW, &surface.outH);
+  surface.scaling = start_.scaling;
+  return surface;
 }
 
-void WindowHost::PointerAt(int wx, int wy) {
-  int winW = 0, winH = 0, outW = 0, outH = 0;
-  SDL_GetWindowSize(window_, &winW, &winH);
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const Point driver = ScreenToDriver(WindowToScreen(wx, wy, winW, winH, outW, outH, start_.scaling));
-  feed_.Push({driver.x, driver.y, static_cast<uint16_t>(hostButtons_ | gamepad_.Buttons())});
-}
+void WindowHost::HideHostPointer(bool hidden) { SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE); }
 
-void WindowHost::ShowHostPointer(int wx, int wy) {
-  int winW = 0, winH = 0, outW = 0, outH = 0;
-  SDL_GetWindowSize(window_, &winW, &winH);
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  // Over the picture the driver's arrow is the pointer; over the bars the desktop's is.
-  const bool hide = OverPicture(wx, wy, winW, winH, outW, outH, start_.scaling);
-  if (hide == pointerHidden_) return;
-  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
-  pointerHidden_ = hide;
-}
-
-void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
-  (void)machine;
-  const bool graphics = mode == kGraphicsMode;
-  if (graphics == shown_) return;
-  shown_ = graphics;
-  if (graphics) {
+void WindowHost::GraphicsModeChanged(bool shown) {
+  if (shown) {
     SDL_ShowWindow(window_);
     // SDL's X11 driver writes the size hints afresh as it maps the window, without the
     // minimum; set again now, it reaches the window manager.
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     SDL_RaiseWindow(window_);
-    redraw_ = true;
-    PictureChanged();
   } else {
     // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
     endPlace_ = Place();
@@ -340,26 +255,8 @@ void WindowHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
 
 // ---- Presentation ---------------------------------------------------------------------------
 
-void WindowHost::PictureChanged() {
-  if (!dirty_) dirtySince_ = Clock::now();
-  dirty_ = true;
-}
-
-void WindowHost::PresentIfDue(pc::Machine& machine, bool settled) {
-  if (!shown_ || !(dirty_ || redraw_)) return;
-  const Clock::time_point now = Clock::now();
-  if (now < nextPresent_) return;
-  // A picture the program is still drawing (a screen built up over many polls, its pointer
-  // shown last) waits until the program waits for the player, so the player is not shown the
-  // steps; a program that changes it all the time is still shown at the frame rate.
-  if (dirty_ && !settled && now - dirtySince_ < kFramePeriod) return;
-  Present(machine);
-}
-
-void WindowHost::Present(pc::Machine& machine) {
-  // The frame period runs from one frame's start to the next, as a display's refresh does.
-  nextPresent_ = Clock::now() + kFramePeriod;
-  if (dirty_) {
+void WindowHost::ShowFrame(pc::Machine& machine, bool changed) {
+  if (changed) {
     pc::ComposeFrame(machine, *composing_);
     // The rows that differ from the frame shown, as one band: a moving pointer is a few.
     constexpr size_t kRowBytes = pc::kFrameWidth * sizeof(uint32_t);
@@ -375,8 +272,6 @@ void WindowHost::Present(pc::Machine& machine) {
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
   }
   Render();
-  dirty_ = redraw_ = false;
-  ++framesPresented_;
   if (startGamepad_) {
     startGamepad_ = false;
     gamepad_.Start();
@@ -486,7 +381,7 @@ void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Poin
 
 void WindowHost::ToggleFullscreen() {
   fullScreen_.Set(window_, !fullScreen_.On(window_));
-  redraw_ = true;
+  Redraw();
 }
 
 void WindowHost::SaveScreenshot(pc::Machine& machine) {

@@ -2,12 +2,11 @@
 // PC on the game directory the page has prepared in the in-memory file system.
 #include <emscripten.h>
 
-#include <memory>
+#include <sstream>
 #include <string>
 
-#include "frontend/campaign_menus.h"
 #include "frontend/program_entry.h"
-#include "platform/machine.h"
+#include "hosts/common/run_program.h"
 #include "hosts/web/web_host.h"
 
 namespace {
@@ -25,11 +24,10 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* directory) {
   web_host::WebHost host;
   pc::MachineOptions options;
   options.directory = directory;
-  auto machine = std::make_unique<pc::Machine>(options);
-  machine->host = &host;
-  const int status = pc::Run(*machine, &ProgramEntry);
-  errorOutput = machine->errorOutput;
-  stoppedByPage = host.Stopped() ? 1 : 0;
+  std::ostringstream diagnostics;
+  const int status = hosts::RunProgram(host, options, &ProgramEntry, diagnostics);
+  errorOutput = diagnostics.str();
+  stoppedByPage = host.Stopped() != hosts::StopRequest::None ? 1 : 0;
   return status;
 }
 
@@ -40,10 +38,6 @@ EMSCRIPTEN_KEEPALIVE const char* web_error_output() { return errorOutput.c_str()
 EMSCRIPTEN_KEEPALIVE int web_stopped_by_page() { return stoppedByPage; }
 
 // The name of the mission that flies world number world, or "" when none does.
-EMSCRIPTEN_KEEPALIVE const char* web_mission_name(const char* world) {
-  for (const MissionRow& row : MissionTable)
-    if (row.WorldNumber.View() == world) return row.Mission;
-  return "";
-}
+EMSCRIPTEN_KEEPALIVE const char* web_mission_name(const char* world) { return MissionFlyingWorld(world); }
 
 }  // extern "C"

@@ -40,6 +40,7 @@ void web_page_present(const uint8_t* rgba, int stageW, int stageH, int x, int y,
 void web_page_hide_pointer(int hidden);
 // The browser's turn: returns at the next task, with the page's events queued.
 void web_page_yield();
-// Sleeps until the player does something or timeoutMs pass; answers whether events came.
+// Sleeps until the player does something or timeoutMs pass (a negative timeoutMs: no time
+// limit); answers whether events came.
 int web_page_wait(int timeoutMs);
 }

@@ -7,74 +7,19 @@
 
 namespace web_host {
 
-namespace {
+// ---- What the paced loop asks of the page ----------------------------------------------------
 
-constexpr uint8_t kGraphicsMode = 0x13;
+void WebHost::GiveTurn() { web_page_yield(); }
 
-}  // namespace
-
-// ---- Polls ----------------------------------------------------------------------------------
-
-void WebHost::Poll(pc::Machine& machine) {
-  // The quit that a stop starts runs the exit chain, which may poll again from inside this
-  // poll; and after the end there is nothing left to deliver to.
-  if (inPoll_ || machine.ended || stopped_) return;
-  inPoll_ = true;
-  struct Leave {
-    bool& flag;
-    ~Leave() { flag = false; }
-  } leave{inPoll_};
-
-  bool input = DrainEvents(machine);
-  input |= feed_.Deliver(machine.mouse);
-  TakeStop(machine);
-
-  const window_host::Changes changes = watch_.Look(machine);
-  if (changes.visible) dirty_ = true;
-  idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
-  PresentIfDue(machine);
-  if (idlePolls_ >= window_host::kIdlePolls)
-    WaitForPlayer(machine);
-  else
-    web_page_yield();
-}
-
-void WebHost::WaitForPlayer(pc::Machine& machine) {
-  // A button change the program never read (it waits on the keyboard alone) goes on now.
-  if (feed_.Pending() && feed_.Force(machine.mouse)) {
-    idlePolls_ = 0;
-    web_page_yield();
-    return;
-  }
-  for (;;) {
-    PresentIfDue(machine);
-    const int timeoutMs = window_host::SleepMs(shown_ && (dirty_ || redraw_), nextPresent_, kIdleWaitMs);
-    const bool got = web_page_wait(timeoutMs) != 0;
-    bool input = false;
-    if (got) {
-      input |= DrainEvents(machine);
-      input |= feed_.Deliver(machine.mouse);
-    }
-    TakeStop(machine);
-    if (input) {
-      idlePolls_ = 0;
-      return;
-    }
-    // A quiet spell: the program gets one more pass, in case it was not waiting after all.
-    if (!got && !(shown_ && (dirty_ || redraw_))) return;
-  }
-}
-
-void WebHost::TakeStop(pc::Machine& machine) {
-  if (!stopRequested_ || stopped_) return;
-  stopped_ = true;
-  // As the window host's close: a Ctrl-Break, whose handler ends the program as its quit does.
-  pc::RaiseBreak(machine);
+bool WebHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) {
+  if (web_page_wait(timeoutMs) == 0) return false;
+  input |= FetchEvents(machine);
+  return true;
 }
 
 // ---- Events ---------------------------------------------------------------------------------
 
-bool WebHost::DrainEvents(pc::Machine& machine) {
+bool WebHost::FetchEvents(pc::Machine& machine) {
   bool input = false;
   PageEventData event;
   while (web_page_next_event(&event)) input |= HandleEvent(machine, event);
@@ -87,17 +32,24 @@ bool WebHost::HandleEvent(pc::Machine& machine, const PageEventData& event) {
     case PageEvent::KeyUp:
       return HandleKey(machine, event);
     case PageEvent::PointerMove:
-    case PageEvent::PointerButton:
-      pageButtons_ = static_cast<uint16_t>(event.c & 7);
-      PointerAt(event);
+    case PageEvent::PointerButton: {
+      SetPointerButtons(static_cast<uint16_t>(event.c & 7));
+      CanvasSize size;
+      web_page_canvas_size(&size);
+      if (size.cssW <= 0 || size.cssH <= 0 || size.outW <= 0 || size.outH <= 0) return true;
+      const hosts::Surface surface{size.cssW, size.cssH, size.outW, size.outH};
+      PointerAt(surface, event.a, event.b, PointerButtons());
+      HostPointerOver(surface, event.a, event.b);
       return true;
+    }
     case PageEvent::FocusLost:
       return ReleaseEverything(machine);
     case PageEvent::Resized:
-      redraw_ = true;
+      Redraw();
       return false;
     case PageEvent::Stop:
-      stopRequested_ = true;
+      // As the window host's close: the program ends as its quit does.
+      RequestStop(hosts::StopRequest::WindowClosed);
       return false;
     case PageEvent::None:
       break;
@@ -107,53 +59,20 @@ bool WebHost::HandleEvent(pc::Machine& machine, const PageEventData& event) {
 
 bool WebHost::HandleKey(pc::Machine& machine, const PageEventData& event) {
   const int place = event.a;
-  if (static_cast<PageEvent>(event.type) == PageEvent::KeyUp) return held_.Up(machine, place);
+  if (static_cast<PageEvent>(event.type) == PageEvent::KeyUp) return KeyUp(machine, place);
   // Alt+Enter never gets here: it is the page's full screen, taken by the page itself. A page
   // repeat (event.c) is the keyboard's typematic repeat, one more press.
-  return held_.Down(
+  return KeyDown(
       machine, place,
       window_host::TranslateKey(static_cast<SDL_Keycode>(event.b), static_cast<SDL_Scancode>(place)));
 }
 
-bool WebHost::ReleaseEverything(pc::Machine& machine) {
-  bool any = held_.UpAll(machine);
-  if (pageButtons_ != 0) {
-    pageButtons_ = 0;
-    feed_.Push({machine.mouse.X(), machine.mouse.Y(), 0});
-    any = true;
-  }
-  return any;
-}
-
-void WebHost::PointerAt(const PageEventData& event) {
-  CanvasSize size;
-  web_page_canvas_size(&size);
-  if (size.cssW <= 0 || size.cssH <= 0 || size.outW <= 0 || size.outH <= 0) return;
-  const window_host::Point driver = window_host::ScreenToDriver(
-      window_host::WindowToScreen(event.a, event.b, size.cssW, size.cssH, size.outW, size.outH));
-  feed_.Push({driver.x, driver.y, pageButtons_});
-  // Over the picture the driver's arrow is the pointer; over the bars the page's is.
-  const bool hide = window_host::OverPicture(event.a, event.b, size.cssW, size.cssH, size.outW, size.outH);
-  if (hide != pointerHidden_) web_page_hide_pointer(hide);
-  pointerHidden_ = hide;
-}
-
-void WebHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
-  (void)machine;
-  shown_ = mode == kGraphicsMode;
-  if (shown_) redraw_ = dirty_ = true;
-}
+void WebHost::HideHostPointer(bool hidden) { web_page_hide_pointer(hidden); }
 
 // ---- Presentation ---------------------------------------------------------------------------
 
-void WebHost::PresentIfDue(pc::Machine& machine) {
-  if (!shown_ || !(dirty_ || redraw_)) return;
-  if (Clock::now() < nextPresent_) return;
-  Present(machine);
-}
-
-void WebHost::Present(pc::Machine& machine) {
-  if (dirty_) {
+void WebHost::ShowFrame(pc::Machine& machine, bool changed) {
+  if (changed) {
     pc::ComposeFrame(machine, *frame_);
     for (int p = 0; p < pc::kFrameWidth * pc::kFrameHeight; ++p) {
       std::copy_n(frame_->data() + p * 3, 3, rgba_->data() + p * 4);
@@ -161,9 +80,6 @@ void WebHost::Present(pc::Machine& machine) {
     }
   }
   Render();
-  dirty_ = redraw_ = false;
-  ++framesPresented_;
-  nextPresent_ = Clock::now() + window_host::kFramePeriod;
 }
 
 void WebHost::Render() {

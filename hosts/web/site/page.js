@@ -61,10 +61,12 @@ var Module = (function () {
       ++page.waits;
       if (events.length) return nextTask(() => wakeUp(1));
       waiting = wakeUp;
-      waitTimer = setTimeout(() => {
-        waiting = null;
-        wakeUp(0);
-      }, timeoutMs);
+      // A negative time: the program waits for the player alone, so only an event wakes it.
+      if (timeoutMs >= 0)
+        waitTimer = setTimeout(() => {
+          waiting = null;
+          wakeUp(0);
+        }, timeoutMs);
     },
     present(rgba, stageW, stageH, x, y, w, h) {
       image.data.set(rgba);

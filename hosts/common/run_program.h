@@ -1,0 +1,16 @@
+#pragma once
+// The one way every host runs the program: a fresh emulated PC attached to the host, the
+// program's entry run on it to its end.
+#include <ostream>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace hosts {
+
+// Runs entry on a fresh machine made with options, attached to host, and answers its exit
+// status. The program's run-time error report goes to diagnostics, and so does the end report
+// when one is asked for (hosts/common/end_report.h).
+int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(), std::ostream& diagnostics);
+
+}  // namespace hosts
