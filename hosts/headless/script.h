@@ -2,7 +2,6 @@
 // The scripted host's language: one step per line, read in full and checked before the program
 // starts, so a bad line stops everything before anything has run.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +22,6 @@ enum class StepKind {
   Press,    // a mouse button goes down
   Release,  // and comes up
   Shot,     // the visible screen is written to a PNG file
-  Call,     // a step given by a program, never read from a script: a test's own action
 };
 
 // Mouse button bits as the driver reports them.
@@ -32,10 +30,9 @@ enum : uint16_t { kLeftButton = 1, kRightButton = 2, kMiddleButton = 4 };
 struct Step {
   StepKind Kind = StepKind::KeyDown;
   pc::PcKey Key{0, false};
-  int16_t X = 0, Y = 0;                      // screen pixels, for Move
-  uint16_t Button = 0;                       // for Press and Release
-  std::string File;                          // for Shot
-  std::function<void(pc::Machine&)> Action;  // for Call
+  int16_t X = 0, Y = 0;  // screen pixels, for Move
+  uint16_t Button = 0;   // for Press and Release
+  std::string File;      // for Shot
   // Polls asked for by wait lines between the previous step and this one, on top of the
   // spacing every step keeps.
   uint64_t WaitPolls = 0;

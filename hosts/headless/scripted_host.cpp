@@ -50,9 +50,6 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
     case StepKind::Release:
       machine.mouse.SetButtons(static_cast<uint16_t>(machine.mouse.Buttons() & ~step.Button));
       break;
-    case StepKind::Call:
-      step.Action(machine);
-      break;
     case StepKind::Shot: {
       auto frame = std::make_unique<pc::Frame>();
       pc::ComposeFrame(machine, *frame);

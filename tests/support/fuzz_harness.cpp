@@ -262,8 +262,6 @@ std::optional<std::string> Canonical(const headless::Script& script) {
       case headless::StepKind::Shot:
         out += "shot " + step.File + "\n";
         break;
-      case headless::StepKind::Call:
-        return std::nullopt;
     }
   }
   if (script.TrailingWaitPolls) out += "wait " + std::to_string(script.TrailingWaitPolls) + "\n";

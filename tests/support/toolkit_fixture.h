@@ -18,62 +18,59 @@
 
 #include "graphics/font.h"
 #include "graphics/screen_pages.h"
+#include "hosts/common/png_writer.h"
+#include "hosts/common/present.h"
 #include "input/mouse_driver.h"
-#include "hosts/headless/script.h"
-#include "hosts/headless/scripted_host.h"
 #include "platform/host.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/pc_keys.h"
-#include "hosts/common/png_writer.h"
-#include "hosts/common/present.h"
 #include "support/exit_chain.h"
 #include "tests/support/graphics_fixture.h"
 #include "toolkit/buttons.h"
 #include "toolkit/interface_colours.h"
 #include "toolkit/window_stack.h"
 
-// Feeds a modal loop through the scripted host: each step is a call on the machine, run once
-// the program has polled its input kPollsPerStep times since the step before (the first: since
-// this host's first poll), so every step lands in a pass of its own. A loop still waiting long
-// after the last step is stopped as the scripted host stops a script's run-out (status 124), so
-// a test fails instead of hanging.
+// Feeds a modal loop as the scripted host paces a script: each step is a call on the machine,
+// run once the program has polled its input kPollsPerStep times since the step before (the
+// first: since this host's first poll), so every step lands in a pass of its own. A loop still
+// waiting long after the last step is stopped with a Ctrl-Break, as the scripted host stops a
+// script's run-out, so a test fails instead of hanging.
 class ScriptHost : public pc::Host {
  public:
   using Step = std::function<void(pc::Machine&)>;
   static constexpr uint64_t kPollsPerStep = 16;
   static constexpr uint64_t kPollsBeforeStuck = 100000;
 
-  ScriptHost() { script_.TrailingWaitPolls = kPollsBeforeStuck; }
-  ScriptHost& operator=(ScriptHost&& other) {
-    host_.reset();
-    script_ = std::move(other.script_);
-    return *this;
-  }
-
   ScriptHost& Then(Step step) {
-    headless::Step call;
-    call.Kind = headless::StepKind::Call;
-    call.Action = std::move(step);
-    call.WaitPolls = kPollsPerStep - headless::kStepSpacingPolls;
-    script_.Steps.push_back(std::move(call));
+    steps_.push_back(std::move(step));
     return *this;
   }
   void Poll(pc::Machine& machine) override {
-    if (!host_) {
-      // The scripted host counts from the machine's start; these steps from the first poll here.
-      if (!script_.Steps.empty()) script_.Steps.front().WaitPolls += machine.polls - 1;
-      host_.emplace(script_, diagnostics_);
+    if (machine.ended || stuck_) return;
+    if (!started_) {
+      started_ = true;
+      lastStepPoll_ = machine.polls - 1;
     }
-    host_->Poll(machine);
+    const uint64_t since = machine.polls - lastStepPoll_;
+    if (next_ < steps_.size()) {
+      if (since < kPollsPerStep) return;
+      lastStepPoll_ = machine.polls;
+      steps_[next_++](machine);
+      return;
+    }
+    if (since >= kPollsBeforeStuck) {
+      stuck_ = true;
+      pc::RaiseBreak(machine);
+    }
   }
-  bool Finished() const {
-    return script_.Steps.empty() || (host_ && host_->StepsDone() == script_.Steps.size());
-  }
+  bool Finished() const { return next_ == steps_.size(); }
 
  private:
-  headless::Script script_;
-  std::ostringstream diagnostics_;
-  std::optional<headless::ScriptedHost> host_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  bool started_ = false;
+  uint64_t lastStepPoll_ = 0;
+  bool stuck_ = false;
 };
 
 class ToolkitTest : public GraphicsTest {
