@@ -30,7 +30,7 @@ fs::path PhotographPng() {
       p[2] = static_cast<uint8_t>(std::min(255, 200 - y * 150 / kHeight + noise));
     }
   std::string error;
-  if (!pc::WritePngRgb(path.string(), rgb.data(), kWidth, kHeight, &error)) return {};
+  if (!pc::WritePngRgb(path.string(), rgb.data(), kWidth, kHeight, error)) return {};
   return path;
 }
 

@@ -40,8 +40,8 @@ class FrontendFlowTest : public ::testing::Test {
   // Runs the program with the script; answers its exit status.
   int Play(const std::string& text) {
     headless::Script script;
-    const auto error = headless::ParseScript(text, script);
-    EXPECT_FALSE(error) << (error ? error->Message : "");
+    headless::ScriptError error;
+    EXPECT_TRUE(headless::ParseScript(text, script, error)) << error.Message;
     diagnostics_.str("");
     return headless::RunScript(script, &ProgramEntry, diagnostics_, dir_);
   }

@@ -18,12 +18,13 @@ namespace {
 
 using headless::ParseScript;
 using headless::Script;
+using headless::ScriptError;
 using headless::StepKind;
 
 Script Parse(const std::string& text) {
   Script script;
-  const auto error = ParseScript(text, script);
-  EXPECT_FALSE(error) << (error ? error->Message : "");
+  ScriptError error;
+  EXPECT_TRUE(ParseScript(text, script, error)) << error.Message;
   return script;
 }
 
@@ -131,10 +132,10 @@ TEST(ScriptTest, BadLinesAreNamedByNumber) {
   };
   for (const Case& c : cases) {
     Script script;
-    const auto error = ParseScript(c.text, script);
-    ASSERT_TRUE(error) << c.text;
-    EXPECT_EQ(error->Line, c.line) << c.text;
-    EXPECT_NE(error->Message.find(c.message), std::string::npos) << c.text << " -> " << error->Message;
+    ScriptError error;
+    ASSERT_FALSE(ParseScript(c.text, script, error)) << c.text;
+    EXPECT_EQ(error.Line, c.line) << c.text;
+    EXPECT_NE(error.Message.find(c.message), std::string::npos) << c.text << " -> " << error.Message;
   }
 }
 

@@ -126,7 +126,8 @@ TEST_F(ModuleStateTest, AfterAWholeRunZeroProgramDataGivesBackTheLoadValues) {
       "click 55 32\nclick 205 17\nclick 160 62\nclick 205 182\nclick 160 182\n"
       "click 100 167\nkey esc\nkey y\n";
   headless::Script script;
-  ASSERT_FALSE(headless::ParseScript(walk, script));
+  headless::ScriptError error;
+  ASSERT_TRUE(headless::ParseScript(walk, script, error)) << error.Message;
   std::ostringstream diagnostics;
   ASSERT_EQ(headless::RunScript(script, &ProgramEntry, diagnostics, dir_), 0) << diagnostics.str();
   ASSERT_NE(Snapshot(Variables), AtLoad) << "the run changed the module variables";

@@ -8,8 +8,8 @@
 
 #include "graphics/font.h"
 #include "graphics/screen_pages.h"
-#include "platform/machine.h"
 #include "hosts/common/png_writer.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       out[2] = colour[2];
     }
   std::string error;
-  if (!pc::WritePngRgb(argv[1], rgb.data(), width, kScreenHeight * kScale, &error)) {
+  if (!pc::WritePngRgb(argv[1], rgb.data(), width, kScreenHeight * kScale, error)) {
     std::cerr << error << "\n";
     return 1;
   }

@@ -10,13 +10,13 @@ namespace pc {
 namespace {
 
 bool Write(FILE* file, const std::string& path, const uint8_t* rgb, int width, int height, bool aspect,
-           std::string* error) {
+           hosts::ErrorText& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    if (error) *error = path + ": cannot write PNG";
+    error = path + ": cannot write PNG";
     return false;
   }
   png_init_io(png, file);
@@ -32,15 +32,15 @@ bool Write(FILE* file, const std::string& path, const uint8_t* rgb, int width, i
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   const bool ok = std::fclose(file) == 0;
-  if (!ok && error) *error = path + ": cannot write";
+  if (!ok) error = path + ": cannot write";
   return ok;
 }
 
 bool Write(const std::string& path, const uint8_t* rgb, int width, int height, bool aspect,
-           std::string* error) {
+           hosts::ErrorText& error) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    if (error) *error = path + ": cannot create";
+    error = path + ": cannot create";
     return false;
   }
   return Write(file, path, rgb, width, height, aspect, error);
@@ -48,15 +48,17 @@ bool Write(const std::string& path, const uint8_t* rgb, int width, int height, b
 
 }  // namespace
 
-bool WritePng(const std::string& path, const Frame& frame, bool aspect, std::string* error) {
+bool WritePng(const std::string& path, const Frame& frame, bool aspect, hosts::ErrorText& error) {
   return Write(path, frame.data(), kFrameWidth, kFrameHeight, aspect, error);
 }
 
-bool WritePng(std::FILE* file, const std::string& name, const Frame& frame, bool aspect, std::string* error) {
+bool WritePng(std::FILE* file, const std::string& name, const Frame& frame, bool aspect,
+              hosts::ErrorText& error) {
   return Write(file, name, frame.data(), kFrameWidth, kFrameHeight, aspect, error);
 }
 
-bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int height, std::string* error) {
+bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int height,
+                 hosts::ErrorText& error) {
   return Write(path, rgb, width, height, false, error);
 }
 

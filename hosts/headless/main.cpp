@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   headless::Script script;
-  if (const auto error = headless::ParseScript(text, script)) {
-    std::cerr << "vortellan-headless: " << name << ":" << error->Line << ": " << error->Message << "\n";
+  headless::ScriptError error;
+  if (!headless::ParseScript(text, script, error)) {
+    std::cerr << "vortellan-headless: " << name << ":" << error.Line << ": " << error.Message << "\n";
     return headless::kExitBadScript;
   }
   // Shots are named from where the host was started, not from the game directory.

@@ -182,7 +182,7 @@ class Parser {
 
 }  // namespace
 
-std::optional<ScriptError> ParseScript(std::string_view text, Script& script) {
+bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
   script = {};
   Parser parser(script);
   int number = 0;
@@ -192,10 +192,13 @@ std::optional<ScriptError> ParseScript(std::string_view text, Script& script) {
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (auto error = parser.Line(number, line)) return error;
+    if (auto bad = parser.Line(number, line)) {
+      error = *bad;
+      return false;
+    }
   }
   parser.Finish();
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace headless

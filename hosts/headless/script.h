@@ -56,7 +56,8 @@ struct ScriptError {
 constexpr uint32_t kMaxHeapBytes = 640 * 1024;
 constexpr uint64_t kMaxWaitPolls = 1'000'000'000;
 
-// Reads a whole script; the first bad line gives the error and leaves script unspecified.
-std::optional<ScriptError> ParseScript(std::string_view text, Script& script);
+// Reads a whole script; the first bad line gives the error (answering false) and leaves script
+// unspecified.
+bool ParseScript(std::string_view text, Script& script, ScriptError& error);
 
 }  // namespace headless

@@ -55,7 +55,7 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
       pc::ComposeFrame(machine, *frame);
       std::string error;
       const std::filesystem::path file = directory_ / step.File;  // an absolute name stays as it is
-      if (!pc::WritePng(file.string(), *frame, true, &error)) {
+      if (!pc::WritePng(file.string(), *frame, true, error)) {
         diagnostics_ << "vortellan-headless: line " << step.Line << ": " << error
                      << "; stopped the program\n";
         Stop(machine, kExitShotFailed);

@@ -37,7 +37,7 @@ std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Fra
       error = std::string(name) + ": " + std::strerror(errno);
       return {};
     }
-    if (!pc::WritePng(file, name, frame, true, &error)) {
+    if (!pc::WritePng(file, name, frame, true, error)) {
       unlink(path.c_str());
       return {};
     }

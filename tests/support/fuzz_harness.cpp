@@ -19,8 +19,8 @@
 #include "graphics/font.h"
 #include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
-#include "input/mouse_driver.h"
 #include "hosts/headless/script.h"
+#include "input/mouse_driver.h"
 #include "platform/host.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/machine.h"
@@ -446,16 +446,17 @@ std::string DrawTextInput(const uint8_t* data, size_t size) {
 std::string ScriptInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   headless::Script script;
-  const auto error = headless::ParseScript(text, script);
-  if (error) {
+  headless::ScriptError error;
+  if (!headless::ParseScript(text, script, error)) {
     const int lines = LineCount(text);
-    if (error->Line < 1 || error->Line > lines)
-      return "error on line " + std::to_string(error->Line) + " of " + std::to_string(lines);
-    if (error->Message.empty()) return "an error without a message";
+    if (error.Line < 1 || error.Line > lines)
+      return "error on line " + std::to_string(error.Line) + " of " + std::to_string(lines);
+    if (error.Message.empty()) return "an error without a message";
     // It must be the first bad line: everything before it reads.
     headless::Script prefix;
-    if (auto earlier = headless::ParseScript(FirstLines(text, error->Line - 1), prefix))
-      return "line " + std::to_string(error->Line) + " was named, but line " + std::to_string(earlier->Line) +
+    headless::ScriptError earlier;
+    if (!headless::ParseScript(FirstLines(text, error.Line - 1), prefix, earlier))
+      return "line " + std::to_string(error.Line) + " was named, but line " + std::to_string(earlier.Line) +
              " is bad already";
     return {};
   }
@@ -483,8 +484,9 @@ std::string ScriptInput(const uint8_t* data, size_t size) {
   const auto canonical = Canonical(script);
   if (!canonical) return "a step that no script line can write";
   headless::Script again;
-  if (auto e = headless::ParseScript(*canonical, again))
-    return "the plain form fails on line " + std::to_string(e->Line) + ": " + e->Message;
+  headless::ScriptError e;
+  if (!headless::ParseScript(*canonical, again, e))
+    return "the plain form fails on line " + std::to_string(e.Line) + ": " + e.Message;
   if (!SameSteps(script, again)) return "the plain form reads differently";
   return {};
 }

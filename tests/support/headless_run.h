@@ -199,8 +199,9 @@ inline InProcess RunInProcess(const std::string& text, const std::filesystem::pa
                               std::function<void(pc::Machine&)> watch = {}) {
   InProcess run;
   headless::Script script;
-  if (auto error = headless::ParseScript(text, script)) {
-    run.Diagnostics = "line " + std::to_string(error->Line) + ": " + error->Message;
+  headless::ScriptError error;
+  if (!headless::ParseScript(text, script, error)) {
+    run.Diagnostics = "line " + std::to_string(error.Line) + ": " + error.Message;
     return run;
   }
   std::ostringstream diagnostics;

@@ -158,7 +158,7 @@ class ToolkitTest : public GraphicsTest {
   }
   static void WriteShot(const std::string& name, const pc::Frame& frame) {
     std::string error;
-    ASSERT_TRUE(pc::WritePng(ShotPath(name).string(), frame, false, &error)) << error;
+    ASSERT_TRUE(pc::WritePng(ShotPath(name).string(), frame, false, error)) << error;
   }
   static std::vector<char> FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -97,8 +97,9 @@ int TakeShots(const fs::path& game, const fs::path& shots, Findings& findings) {
   const fs::path out = fs::absolute(shots);
   const Walk walk = MakeWalk(out);
   headless::Script script;
-  if (const auto error = headless::ParseScript(walk.Script, script)) {
-    findings.Add(shots.string(), Severity::Error, "cannot take the shots here: " + error->Message);
+  headless::ScriptError error;
+  if (!headless::ParseScript(walk.Script, script, error)) {
+    findings.Add(shots.string(), Severity::Error, "cannot take the shots here: " + error.Message);
     return 0;
   }
   // The program writes mission.bat where it runs: it runs on a copy.

@@ -41,7 +41,7 @@ bool WritePreview(const std::string& path, const Picture& pic) {
     frame[k * 3 + 2] = pc::ExpandComponent(d.b);
   }
   std::string error;
-  if (!pc::WritePng(path, frame, true, &error)) {
+  if (!pc::WritePng(path, frame, true, error)) {
     std::cerr << path << ": " << error << "\n";
     return false;
   }
