@@ -21,17 +21,34 @@ add_custom_target(icons ALL DEPENDS ${ICON_FILES})
 set(VORTELLAN_RELEASE_DATE 2026-12-22)
 configure_file(desktop/vortellan.metainfo.xml.in ${GEN_DIR}/org.vortellan.Vortellan.metainfo.xml @ONLY)
 
-install(TARGETS vortellan-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The window host and the authors' tools, where this build has them.
-foreach(program vortellan vortellan-check vortellan-pcx)
+# Every program where games go, as the package is a game: the two hosts, and the authors'
+# tools where this build has them.
+install(TARGETS vortellan vortellan-headless RUNTIME DESTINATION ${VORTELLAN_INSTALL_GAMESDIR})
+foreach(program vortellan-check vortellan-pcx)
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${VORTELLAN_INSTALL_GAMESDIR})
   endif()
 endforeach()
 file(GLOB DEMO_GAME_FILES CONFIGURE_DEPENDS data/*.pcx data/*.txt)
 install(FILES ${DEMO_GAME_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vortellan/demo)
+# Man pages and the changelog compressed as Debian keeps them: gzip -9, no name or time inside,
+# so the same source gives the same bytes.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
 file(GLOB MAN_PAGES CONFIGURE_DEPENDS man/*.6)
-install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+set(COMPRESSED_DOCS)
+foreach(source ${MAN_PAGES} ${CMAKE_SOURCE_DIR}/packaging/changelog)
+  get_filename_component(name ${source} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/compressed/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/compressed
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${source} > ${compressed}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND COMPRESSED_DOCS ${compressed})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${COMPRESSED_DOCS})
+list(FILTER COMPRESSED_DOCS INCLUDE REGEX "\\.6\\.gz$")
+install(FILES ${COMPRESSED_DOCS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/compressed/changelog.gz packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES desktop/vortellan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${GEN_DIR}/org.vortellan.Vortellan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${ICON_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
@@ -41,12 +58,15 @@ install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME vortellan)
 set(CPACK_PACKAGE_VENDOR "The VORTELLAN developers")
-set(CPACK_PACKAGE_CONTACT "The VORTELLAN developers <vortellan@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-  "VORTELLAN runs the menus, the mission choice and the briefings of a DOS flight simulator of\n"
-  "the Pacific air war on an emulated PC of its own, in a desktop window (vortellan) or driven\n"
-  "by a script with no window (vortellan-headless). A demo game directory is included.")
+# The maintainer's address has the form Debian asks for; the project has no mail of its own.
+set(CPACK_PACKAGE_CONTACT "The VORTELLAN developers <developers@vortellan.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "menus and briefings of a flight simulator of the Pacific air war")
+# One string: CPack joins a list with semicolons, which the package would show.
+set(CPACK_PACKAGE_DESCRIPTION "VORTELLAN runs the menus, the mission choice and the briefings of a DOS\n\
+flight simulator of the Pacific air war on an emulated PC of its own, in a\n\
+desktop window (vortellan) or driven by a script with no window\n\
+(vortellan-headless). A demo game directory is included, and two tools for\n\
+authors of game directories (vortellan-check, vortellan-pcx).")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -36,7 +36,7 @@ VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libf
 VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The window host's settings file; the install, the package and the desktop files' checks.
 VORTELLAN_BUILD_PACKAGES+=(libinih-dev)
-VORTELLAN_TEST_PACKAGES+=(desktop-file-utils appstream man-db dpkg-dev file x11-utils openbox)
+VORTELLAN_TEST_PACKAGES+=(desktop-file-utils appstream man-db dpkg-dev file x11-utils openbox lintian)
 
 vortellan_configure() {  # build-dir [cmake options...]
   local dir="$1"; shift

@@ -11,7 +11,7 @@ source_dir="$(cd "$2" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/vortellan-install-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 source "$source_dir/tests/support/checks.sh"
-for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps cpack identify; do
+for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps cpack identify lintian gzip; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed (scripts/setup.sh lists it)"; exit 1; }
 done
 
@@ -21,11 +21,19 @@ world6=$'@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n'
 # The files of an installed tree under ROOT/usr.
 check_tree() {  # root what
   local root=$1 what=$2 usr="$1/usr"
-  local expected=(bin/vortellan-headless share/vortellan/demo/main.pcx share/vortellan/demo/pearl.pcx
-    share/vortellan/demo/mission7.txt share/man/man6/vortellan.6 share/man/man6/vortellan-headless.6
-    share/applications/vortellan.desktop share/metainfo/org.vortellan.Vortellan.metainfo.xml
-    share/doc/vortellan/README.md share/doc/vortellan/LICENSE share/doc/vortellan/docs/architecture.md)
-  [ -x "$build/vortellan" ] && expected+=(bin/vortellan)
+  local expected=(games/vortellan games/vortellan-headless share/vortellan/demo/main.pcx
+    share/vortellan/demo/pearl.pcx share/vortellan/demo/mission7.txt share/man/man6/vortellan.6.gz
+    share/man/man6/vortellan-headless.6.gz share/applications/vortellan.desktop
+    share/metainfo/org.vortellan.Vortellan.metainfo.xml share/doc/vortellan/README.md
+    share/doc/vortellan/LICENSE share/doc/vortellan/copyright share/doc/vortellan/changelog.gz
+    share/doc/vortellan/docs/architecture.md)
+  [ -x "$build/vortellan-check" ] && expected+=(games/vortellan-check share/man/man6/vortellan-check.6.gz)
+  check "$what: no program outside PREFIX/games, where Debian keeps games" test ! -e "$usr/bin"
+  # Compressed as Debian keeps them: the same bytes from the same source.
+  for page in "$source_dir"/man/*.6; do
+    local name=$(basename "$page")
+    check "$what: $name.gz is $name compressed" cmp -s <(gzip -dc "$usr/share/man/man6/$name.gz") "$page"
+  done
   for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/vortellan.png"); done
   local missing=()
   for file in "${expected[@]}"; do [ -f "$usr/$file" ] || missing+=("$file"); done
@@ -45,13 +53,13 @@ check_tree() {  # root what
   local demo="$usr/share/vortellan/demo"
   rm -f "$demo/mission.bat"
   printf "$typical" >"$work/typical.txt"
-  (cd "$work" && "$usr/bin/vortellan-headless" typical.txt "$demo") 2>"$work/run.err"
+  (cd "$work" && "$usr/games/vortellan-headless" typical.txt "$demo") 2>"$work/run.err"
   local status=$?
   check "$what: the installed vortellan-headless plays the typical run with status 0 (got $status: $(head -c 200 "$work/run.err"))" \
     test $status -eq 0
   printf '%s' "$world6" >"$work/world6.bat"
   check "$what: it flies world 6" cmp -s "$demo/mission.bat" "$work/world6.bat"
-  check "$what: it says its version" test "$("$usr/bin/vortellan-headless" --version)" = "vortellan-headless 1.0.0"
+  check "$what: it says its version" test "$("$usr/games/vortellan-headless" --version)" = "vortellan-headless 1.0.0"
 }
 
 # ---- The man pages, in the source --------------------------------------------------------------
@@ -80,6 +88,11 @@ if [ -n "$deb" ]; then
   done
   [ -x "$build/vortellan" ] && check "and on libsdl2" grep -q "libsdl2-2.0-0" <<<"$depends"
   check "the package is in section games" test "$(dpkg-deb -f "$deb" Section)" = games
+  # Debian's own package checker: no error and no warning.
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+  problems=$(grep -E '^[EW]: ' "$work/lintian.log")
+  check "lintian finds no error or warning in the package${problems:+: $problems}" test -z "$problems"
+  check "the description shows no stray semicolons" bash -c '! dpkg-deb -f "$1" Description | grep -q ";"' _ "$deb"
   dpkg -x "$deb" "$work/root"
   check_tree "$work/root" "the unpacked package"
   # Every dependency can be met from this machine's package lists, as `apt-get install ./deb`

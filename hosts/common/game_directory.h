@@ -18,7 +18,7 @@ bool HasMainPicture(const std::filesystem::path& dir);
 std::string NoMainPictureLine(const std::filesystem::path& dir);
 
 // Where an installed demo game directory may be: beside the program's own installed place
-// (BINDIR/../share/vortellan/demo), then the source tree it was built from.
+// (PREFIX/games/../share/vortellan/demo), then the source tree it was built from.
 std::vector<std::filesystem::path> DemoPlaces();
 
 // Makes or brings up to date the per-user copy of the demo: every file of installed that the
