@@ -2,7 +2,8 @@
 # vortellan-pcx as an author runs it: a photograph-like and a flat-colour PNG become pictures
 # that vortellan-check passes, with every interface colour at distance 0, and the menus over
 # them (scripted host shots) show exactly the colours they show over the demo pictures. Bad
-# input writes nothing and leaves an existing output as it was.
+# input writes nothing and leaves an existing output as it was, and an output that would lose an
+# author's file (the names swapped, the input itself, a file that is not a PCX) is refused.
 # Usage: picture_tool_cli_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -65,6 +66,35 @@ for bad in "$work/text.png" "$work/empty.png" "$work/missing.png"; do
   cmp -s "$game/main.pcx" "$work/keep.pcx" || fail "$bad: the existing output was changed"
 done
 ls -A "$game" | grep -q '^\..*\.pcx\.' && fail "a temporary file was left: $(ls -A "$game")"
+
+# An output that would lose an author's file: one line, exit 1, every file as it was. Each case:
+# the arguments, then the file that must stay byte for byte.
+cp "$work/flat.png" "$work/art.jpg"
+cp "$game/pearl.pcx" "$work/ours.pcx"
+printf 'my notes\n' >"$work/notes.PCX"
+ln -s art.jpg "$work/art-link.pcx"
+ln -s ours.pcx "$work/ours-link.pcx"
+while IFS='|' read -r what args keep; do
+  cp "$work/$keep" "$work/before"
+  # shellcheck disable=SC2086
+  (cd "$work" && "$converter" $args 2>"$work/err.txt")
+  status=$?
+  [ $status = 1 ] || fail "$what: exit $status, not 1"
+  [ "$(wc -l <"$work/err.txt")" = 1 ] || fail "$what: not one line: $(cat "$work/err.txt")"
+  cmp -s "$work/$keep" "$work/before" || fail "$what: $keep was changed"
+done <<'CASES'
+the two names swapped|ours.pcx art.jpg|art.jpg
+the picture named twice|art.jpg art.jpg|art.jpg
+an output that is not a PCX of ours|art.jpg notes.PCX|notes.PCX
+an output that is a link to the input|art.jpg art-link.pcx|art.jpg
+a PCX given as its own output, even with --force|--force ours.pcx ours-link.pcx|ours.pcx
+CASES
+ls -A "$work" | grep -q '^\..*\.\(pcx\|PCX\)\.' && fail "a refused output left a temporary file"
+# What may be replaced: a picture of ours, in any letter case of .pcx, and anything with --force.
+(cd "$work" && "$converter" art.jpg ours.pcx >/dev/null 2>&1) || fail "a PCX of ours is not replaced"
+cmp -s "$work/ours.pcx" "$game/pearl.pcx" && fail "the PCX of ours was not written anew"
+(cd "$work" && "$converter" --force art.jpg notes.PCX >/dev/null 2>&1) || fail "--force does not replace"
+[ "$(head -c 1 "$work/notes.PCX" | od -An -tu1 | tr -d ' ')" = 10 ] || fail "--force did not write a PCX"
 
 "$converter" --fit sideways "$work/flat.png" "$work/x.pcx" 2>/dev/null
 [ $? = 64 ] || fail "a bad --fit does not exit 64"

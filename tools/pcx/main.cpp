@@ -2,7 +2,10 @@
 // the program shows well, with the interface colours kept for the menus over it.
 #include <SDL_image.h>
 
+#include <array>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,6 +23,20 @@
 namespace {
 
 constexpr int kExitBadInput = 1;
+
+// A file with the header this tool writes: a version 5 PCX of 320 x 200 pixels, 8 bits in one
+// plane, run-length encoded, with its 256-colour palette at the end.
+bool LooksLikeOurPcx(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<unsigned char, 128> header{};
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return false;
+  auto word = [&](int at) { return header[at] | header[at + 1] << 8; };
+  if (header[0] != 10 || header[1] != 5 || header[2] != 1 || header[3] != 8 || header[65] != 1) return false;
+  if (word(4) != 0 || word(6) != 0 || word(8) != 319 || word(10) != 199) return false;
+  char marker = 0;
+  in.seekg(-769, std::ios::end);
+  return in.get(marker) && marker == 12;
+}
 
 // The picture as 0xAARRGGBB words, laid over black where it is transparent.
 bool LoadPicture(const std::string& path, picture_tool::Image& image, std::string& error) {
@@ -48,6 +65,27 @@ bool LoadPicture(const std::string& path, picture_tool::Image& image, std::strin
   }
   SDL_FreeSurface(argb);
   return true;
+}
+
+// What OUTPUT may be: a name ending in .pcx, and a new file or a picture this tool could have
+// written, so that an author who swaps the two names, or names the wrong file, loses nothing.
+// Answers what is wrong, or nothing.
+std::string RefuseOutput(const std::filesystem::path& input, const std::filesystem::path& output,
+                         bool force) {
+  namespace fs = std::filesystem;
+  std::string extension = output.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".pcx") return "the output's name does not end in .pcx; nothing was written";
+  std::error_code ec;
+  // The input itself is never replaced, whatever the names say (a link, another spelling).
+  if (fs::equivalent(input, output, ec)) return "the output is the input picture itself; nothing was written";
+  const fs::file_status status = fs::status(output, ec);
+  if (!fs::exists(status) || force) return {};
+  if (!fs::is_regular_file(status)) return "the output exists and is not a file; nothing was written";
+  if (!LooksLikeOurPcx(output))
+    return "the output exists and is not a 320 x 200 PCX this tool writes; nothing was written "
+           "(--force replaces it)";
+  return {};
 }
 
 template <typename T>
@@ -97,16 +135,25 @@ int main(int argc, char** argv) {
                [&](const std::string& v) {
                  return Choice<bool>(v, {{"true", true}, {"false", false}}, quantise.KeepInterface);
                });
+  bool force = false;
+  parser.Flag("force", "replace an existing OUTPUT that is not a picture this tool wrote",
+              [&] { force = true; });
   parser.Operands(2, 2, "INPUT and OUTPUT.pcx are both needed");
   parser.Epilogue(
       "The palette always has black at index 0 and white at index 15. After writing, the\n"
       "interface colour report of vortellan-check is printed for the result.\n"
+      "OUTPUT must end in .pcx, and an existing OUTPUT is replaced only when it is a picture\n"
+      "this tool writes (or with --force); INPUT is never replaced.\n"
       "Exit status: 0 when OUTPUT was written, 1 when INPUT cannot be used or OUTPUT cannot be\n"
       "written (nothing is written then), 64 for a wrong command line.\n");
   std::vector<std::string> operands;
   if (const auto status = parser.Parse(argc, argv, operands, std::cout, std::cerr)) return *status;
   const std::string& input = operands[0];
   const std::filesystem::path output = operands[1];
+  if (const std::string refused = RefuseOutput(input, output, force); !refused.empty()) {
+    std::cerr << "vortellan-pcx: " << output.string() << ": " << refused << "\n";
+    return kExitBadInput;
+  }
 
   picture_tool::Image source;
   std::string error;
