@@ -17,12 +17,19 @@ expect_line() {  # output-file prefix text
   grep -F -- "$2" "$1" | grep -qF -- "$3" || fail "no line '$2 ... $3' in:"$'\n'"$(cat "$1")"
 }
 
-# The demo directory: notes only.
+# The demo directory: nothing wrong, which the one summary line says; the notes (what was
+# measured and found right) only with --verbose.
 "$checker" "$source_dir/data" >"$work/demo.txt"
 status=$?
 [ $status = 0 ] || fail "demo directory: exit $status"
-grep -E ': (warning|error):' "$work/demo.txt" && fail "demo directory has warnings or errors"
+[ "$(cat "$work/demo.txt")" = "10 files checked: 0 errors, 0 warnings" ] ||
+  fail "demo directory: not the summary alone:"$'\n'"$(cat "$work/demo.txt")"
 "$checker" --werror "$source_dir/data" >/dev/null || fail "demo directory fails with --werror"
+"$checker" --verbose "$source_dir/data" >"$work/demo-verbose.txt"
+[ "$(grep -c ': note: .* distance 0$' "$work/demo-verbose.txt")" = 16 ] ||
+  fail "--verbose does not give each picture's interface colour notes:"$'\n'"$(cat "$work/demo-verbose.txt")"
+[ "$(tail -n 1 "$work/demo-verbose.txt")" = "10 files checked: 0 errors, 0 warnings" ] ||
+  fail "--verbose does not end with the summary"
 
 # The author's directory.
 game="$work/game"
@@ -53,6 +60,13 @@ expect_line "$work/game.txt" "$game/mission1.txt:2:10: warning:" "a tab"
 expect_line "$work/game.txt" "$game/mission2.txt:1:4: error:" "these lines join into one"
 expect_line "$work/game.txt" "$game/mission3.txt:24:1: error:" "lines 24 to 26 are drawn over FLY MISSION and CANCEL, line 27 is at the bottom edge"
 expect_line "$work/game.txt" "$game/mission4.txt:1:" "pixels wide"
+summary=$(tail -n 1 "$work/game.txt")
+errors=$(grep -c ': error:' "$work/game.txt") warnings=$(grep -c ': warning:' "$work/game.txt")
+[ "$summary" = "10 files checked: $errors errors, $warnings warnings" ] ||
+  fail "the summary does not count the findings ($errors errors, $warnings warnings): $summary"
+"$checker" --werror "$game" >"$work/werror.txt"
+[ "$(tail -n 1 "$work/werror.txt")" = "10 files checked: $((errors + warnings)) errors, 0 warnings" ] ||
+  fail "with --werror the summary does not count the warnings as errors: $(tail -n 1 "$work/werror.txt")"
 
 # A PNG named .pcx, a PCX cut short, a 24-bit PCX.
 for case in png short truecolour; do
@@ -73,7 +87,7 @@ done
 python3 - "$work/game.json" "$work/game.txt" <<'PY' || fail "JSON output does not parse or differs"
 import json, sys
 objects = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
-texts = open(sys.argv[2], encoding="utf-8").read().splitlines()
+texts = open(sys.argv[2], encoding="utf-8").read().splitlines()[:-1]  # less the summary
 assert len(objects) == len(texts), (len(objects), len(texts))
 for o in objects:
     assert set(o) == {"file", "line", "column", "severity", "message", "hint"}, o
@@ -99,6 +113,8 @@ grep -q "fixed:" "$work/fix2.txt" && fail "a second --fix reports repairs"
 "$checker" --shots "$work/shots" "$source_dir/data" >"$work/shots.txt" || fail "--shots: exit $?"
 count=$(ls "$work/shots"/*.png 2>/dev/null | wc -l)
 [ "$count" = 14 ] || fail "--shots wrote $count shots, not 14: $(ls "$work/shots")"
+[ "$(tail -n 1 "$work/shots.txt")" = "10 files checked: 0 errors, 0 warnings; 14 shots written to $work/shots" ] ||
+  fail "--shots does not say what it wrote and where: $(tail -n 1 "$work/shots.txt")"
 [ -e "$source_dir/data/mission.bat" ] && fail "--shots left a mission.bat in the game directory"
 
 # A walk that a missing briefing ends: the shots up to there, and the reason.

@@ -37,7 +37,8 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
   const TextPositions at(raw);
   const size_t first = findings.Items().size();
   auto fixed = [&](size_t offset, std::string what) {
-    findings.Add(Finding{shown, at.Line(offset), at.Column(offset), Severity::Note, "fixed: " + what, {}});
+    findings.Add(
+        Finding{shown, at.Line(offset), at.Column(offset), Severity::Note, "fixed: " + what, {}, true});
   };
 
   std::string out, line;  // line: the current line so far, as the page will measure it

@@ -8,7 +8,7 @@
 
 namespace check {
 
-void CheckGameDirectory(const std::filesystem::path& directory, bool fix, Findings& findings) {
+int CheckGameDirectory(const std::filesystem::path& directory, bool fix, Findings& findings) {
   GameDirectory game(directory);
   const std::vector<GameFile> readable = CheckFiles(game, findings);
   if (fix)
@@ -23,6 +23,7 @@ void CheckGameDirectory(const std::filesystem::path& directory, bool fix, Findin
     else
       CheckBriefing(game, file.DosName, findings);
   }
+  return static_cast<int>(readable.size());
 }
 
 int ExitStatus(const Findings& findings, bool werror) {

@@ -53,11 +53,27 @@ std::string FormatJson(const Finding& finding) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void Print(const Findings& findings, Format format, bool werror, std::ostream& out) {
+void Print(const Findings& findings, Format format, bool werror, bool verbose, std::ostream& out) {
   for (Finding f : findings.Items()) {
+    if (f.Level == Severity::Note && !verbose && !f.Repair) continue;
     if (werror && f.Level == Severity::Warning) f.Level = Severity::Error;
     out << (format == Format::Json ? FormatJson(f) : FormatText(f)) << "\n";
   }
+}
+
+namespace {
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string Summary(const Findings& findings, int filesChecked, bool werror) {
+  const int warnings = findings.Count(Severity::Warning);
+  const int errors = findings.Count(Severity::Error) + (werror ? warnings : 0);
+  return Counted(filesChecked, "file", "files") + " checked: " + Counted(errors, "error", "errors") + ", " +
+         Counted(werror ? 0 : warnings, "warning", "warnings");
 }
 
 }  // namespace check

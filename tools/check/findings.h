@@ -15,7 +15,8 @@ struct Finding {
   int Column = 0;  // 1-based byte column; 0 when there is none
   Severity Level = Severity::Error;
   std::string Message;
-  std::string Hint;  // how to mend it, or empty
+  std::string Hint;     // how to mend it, or empty
+  bool Repair = false;  // a note of what --fix changed, which is always shown
 };
 
 enum class Format { Text, Json };
@@ -41,6 +42,11 @@ std::string FormatText(const Finding& finding);
 // {"file": ..., "line": ..., "column": ..., "severity": ..., "message": ..., "hint": ...}
 std::string FormatJson(const Finding& finding);
 // Every finding in the given format, one per line; with werror, warnings are reported as errors.
-void Print(const Findings& findings, Format format, bool werror, std::ostream& out);
+// Notes (what was measured and found right) only when verbose, but the repairs --fix made
+// always.
+void Print(const Findings& findings, Format format, bool werror, bool verbose, std::ostream& out);
+// The last line of a report: "3 files checked: 0 errors, 2 warnings" (warnings counted as
+// errors with werror).
+std::string Summary(const Findings& findings, int filesChecked, bool werror);
 
 }  // namespace check

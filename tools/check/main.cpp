@@ -15,10 +15,11 @@ int main(int argc, char** argv) {
       "vortellan-check", "[GAME_DIR]",
       "Checks a game directory (by default the current one) as VORTELLAN reads it, and\n"
       "reports every problem as FILE[:LINE[:COLUMN]]: error|warning|note: message.");
-  bool werror = false, fix = false;
+  bool werror = false, fix = false, verbose = false;
   check::Format format = check::Format::Text;
   std::string shots;
   parser.Flag("werror", "treat warnings as errors", [&] { werror = true; });
+  parser.Flag("verbose", "report the notes too: what was measured and found right", [&] { verbose = true; });
   parser.Value("format", "FORMAT", "text (the default), or json for one JSON object a line",
                [&](const std::string& value) -> command_line::Problem {
                  if (value == "json")
@@ -48,8 +49,15 @@ int main(int argc, char** argv) {
     return parser.Fail(std::cerr, "'" + directory + "' is not a directory");
 
   check::Findings findings;
-  check::CheckGameDirectory(directory, fix, findings);
-  if (!shots.empty()) check::TakeShots(directory, shots, findings);
-  check::Print(findings, format, werror, std::cout);
+  const int files = check::CheckGameDirectory(directory, fix, findings);
+  const int written = shots.empty() ? 0 : check::TakeShots(directory, shots, findings);
+  check::Print(findings, format, werror, verbose, std::cout);
+  // A person reading the text learns what was done even when nothing was wrong; JSON lines stay
+  // findings only, for the programs that read them.
+  if (format == check::Format::Text) {
+    std::cout << check::Summary(findings, files, werror);
+    if (!shots.empty()) std::cout << "; " << written << " shots written to " << shots;
+    std::cout << "\n";
+  }
   return check::ExitStatus(findings, werror);
 }

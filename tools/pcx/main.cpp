@@ -183,6 +183,6 @@ int main(int argc, char** argv) {
     ResetInterfaceColoursState();
     check::CheckPicture(game, output.filename().string(), check::PictureUse::Backdrop, findings);
   }
-  check::Print(findings, check::Format::Text, false, std::cout);
+  check::Print(findings, check::Format::Text, false, true, std::cout);
   return 0;
 }
