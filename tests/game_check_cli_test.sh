@@ -117,13 +117,30 @@ count=$(ls "$work/shots"/*.png 2>/dev/null | wc -l)
   fail "--shots does not say what it wrote and where: $(tail -n 1 "$work/shots.txt")"
 [ -e "$source_dir/data/mission.bat" ] && fail "--shots left a mission.bat in the game directory"
 
-# A walk that a missing briefing ends: the shots up to there, and the reason.
+# A directory with only two briefings: the walk takes every screen it can reach (the menus, the
+# two briefings, the exit question), and each missing briefing is a finding naming its mission.
+mkdir "$work/two"
+cp "$source_dir"/data/*.pcx "$source_dir/data/mission1.txt" "$source_dir/data/mission6.txt" "$work/two/"
+"$checker" --shots "$work/two-shots" "$work/two" >"$work/two.txt"
+[ $? = 1 ] || fail "missing briefings do not exit 1"
+shots=$(cd "$work/two-shots" && ls | tr '\n' ' ')
+[ "$shots" = "01-main-menu.png 02-campaign-menu.png 03-side-menu.png 04-japan-list.png 05-briefing-mission1.png 06-united-states-list.png 07-briefing-mission6.png 08-exit-question.png " ] ||
+  fail "the walk did not take every reachable screen: $shots"
+for missing in 2 3 4 7 8 9; do
+  expect_line "$work/two.txt" "$work/two/mission$missing.txt: error: missing; choosing its mission \"" "run-time error 2"
+done
+[ "$(tail -n 1 "$work/two.txt")" = "4 files checked: 6 errors, 0 warnings; 8 shots written to $work/two-shots (6 briefings left out: the program cannot read them)" ] ||
+  fail "the summary does not say what the walk left out: $(tail -n 1 "$work/two.txt")"
+grep -q "walk stopped" "$work/two.txt" && fail "the walk stopped: $(cat "$work/two.txt")"
+
+# A briefing that is not a file (a directory of its name) is passed by as well.
 cp -r "$source_dir/data" "$work/cut"
 rm "$work/cut/mission1.txt"
+mkdir "$work/cut/mission1.txt"
 "$checker" --shots "$work/cut-shots" "$work/cut" >"$work/cut.txt"
-[ $? = 1 ] || fail "a walk cut short does not exit 1"
-grep -q "cut-shots: error: the walk stopped after 4 of 14 shots (exit status 2" "$work/cut.txt" ||
-  fail "a walk cut short is not reported: $(grep -v note: "$work/cut.txt")"
+[ $? = 1 ] || fail "a briefing that is a directory does not exit 1"
+[ "$(tail -n 1 "$work/cut.txt")" = "9 files checked: 1 error, 0 warnings; 13 shots written to $work/cut-shots (1 briefing left out: the program cannot read it)" ] ||
+  fail "a briefing that is a directory stops the walk: $(cat "$work/cut.txt")"
 
 # Usage.
 "$checker" --help | grep -q "Usage: vortellan-check" || fail "--help"

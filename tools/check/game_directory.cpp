@@ -70,6 +70,10 @@ std::string MissingEffect(const GameFile& file) {
     return "without it the screen stays black, the menus included, since the palette comes with the picture";
   if (file.Role == FileRole::Picture)
     return "without it the side menu and the mission lists open over a plain panel";
+  for (const MissionRow& m : MissionTable)
+    if (m.Briefing.View() == file.DosName)
+      return std::string("choosing its mission \"") + m.Mission + "\" (" + m.List +
+             ") ends the program with run-time error 2";
   return "choosing its mission ends the program with run-time error 2";
 }
 

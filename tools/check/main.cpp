@@ -50,13 +50,19 @@ int main(int argc, char** argv) {
 
   check::Findings findings;
   const int files = check::CheckGameDirectory(directory, fix, findings);
-  const int written = shots.empty() ? 0 : check::TakeShots(directory, shots, findings);
+  int leftOut = 0;
+  const int written = shots.empty() ? 0 : check::TakeShots(directory, shots, findings, leftOut);
   check::Print(findings, format, werror, verbose, std::cout);
   // A person reading the text learns what was done even when nothing was wrong; JSON lines stay
   // findings only, for the programs that read them.
   if (format == check::Format::Text) {
     std::cout << check::Summary(findings, files, werror);
-    if (!shots.empty()) std::cout << "; " << written << " shots written to " << shots;
+    if (!shots.empty()) {
+      std::cout << "; " << written << " shots written to " << shots;
+      if (leftOut > 0)
+        std::cout << " (" << leftOut << (leftOut == 1 ? " briefing" : " briefings")
+                  << " left out: the program cannot read " << (leftOut == 1 ? "it" : "them") << ")";
+    }
     std::cout << "\n";
   }
   return check::ExitStatus(findings, werror);

@@ -1,6 +1,7 @@
 #include "tools/check/screen_walk.h"
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "frontend/program_entry.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/scripted_host.h"
+#include "tools/check/game_directory.h"
 
 namespace check {
 
@@ -58,8 +60,13 @@ class WalkWriter {
   Walk walk_;
 };
 
-// From the campaign menu through the side menu to a list, each briefing, and back.
-void MissionList(WalkWriter& w, const char* list, Spot side, const std::string& name, bool sideShot) {
+// Whether the program finds a briefing: one it cannot open ends the program with a run-time
+// error, so the walk passes it by.
+using HasBriefing = std::function<bool(const std::string& dosName)>;
+
+// From the campaign menu through the side menu to a list, each briefing there is, and back.
+void MissionList(WalkWriter& w, const char* list, Spot side, const std::string& name, bool sideShot,
+                 const HasBriefing& has, std::vector<const MissionRow*>& skipped) {
   w.Click(kPearlHarbor);
   if (sideShot) w.Shot("side-menu");
   w.Click(side);
@@ -67,21 +74,26 @@ void MissionList(WalkWriter& w, const char* list, Spot side, const std::string& 
   int row = 0;
   for (const MissionRow& m : MissionTable) {
     if (std::string_view(m.List) != list) continue;
-    w.Click({kFirstMission.X, kFirstMission.Y + kMissionRowStep * row++});
+    const Spot at{kFirstMission.X, kFirstMission.Y + kMissionRowStep * row++};
     std::string briefing(m.Briefing.View());
+    if (!has(briefing)) {
+      skipped.push_back(&m);
+      continue;
+    }
+    w.Click(at);
     w.Shot("briefing-" + briefing.substr(0, briefing.find('.')));
     w.Key("esc");  // CANCEL
   }
   w.Key("esc");  // the list's CANCEL, back to the campaign menu
 }
 
-Walk MakeWalk(const fs::path& shots) {
+Walk MakeWalk(const fs::path& shots, const HasBriefing& has, std::vector<const MissionRow*>& skipped) {
   WalkWriter w(shots);
   w.Shot("main-menu");
   w.Click(kHistoricalMission);
   w.Shot("campaign-menu");
-  MissionList(w, "JAPAN", kJapan, "japan", true);
-  MissionList(w, "UNITED STATES", kUnitedStates, "united-states", false);
+  MissionList(w, "JAPAN", kJapan, "japan", true, has, skipped);
+  MissionList(w, "UNITED STATES", kUnitedStates, "united-states", false, has, skipped);
   w.Click(kQuitToMain);
   w.Key("esc");  // the main menu's QUIT
   w.Shot("exit-question");
@@ -91,11 +103,23 @@ Walk MakeWalk(const fs::path& shots) {
 
 }  // namespace
 
-int TakeShots(const fs::path& game, const fs::path& shots, Findings& findings) {
+int TakeShots(const fs::path& game, const fs::path& shots, Findings& findings, int& leftOut) {
+  leftOut = 0;
   std::error_code ec;
   fs::create_directories(shots, ec);
   const fs::path out = fs::absolute(shots);
-  const Walk walk = MakeWalk(out);
+  std::vector<const MissionRow*> skipped;
+  const Walk walk = [&] {
+    GameDirectory directory(game);
+    return MakeWalk(
+        out,
+        [&](const std::string& dosName) {
+          std::error_code ec;
+          return fs::is_regular_file(directory.Opens(dosName), ec);
+        },
+        skipped);
+  }();
+  leftOut = static_cast<int>(skipped.size());
   headless::Script script;
   headless::ScriptError error;
   if (!headless::ParseScript(walk.Script, script, error)) {
