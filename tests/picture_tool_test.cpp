@@ -58,6 +58,39 @@ TEST(PictureFit, ThePlacementKeepsTheShapeTheMonitorShows) {
   }
 }
 
+// What the tool tells the author of the fit: the part a crop cuts off, the bars a letterbox
+// leaves, and a warning when the picture is enlarged; nothing when the fit keeps it as it is.
+TEST(PictureFit, TheAuthorIsToldWhatTheFitDid) {
+  struct Case {
+    int Width, Height;
+    Fit How;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {640, 400, Fit::Crop, {}},
+      {1024, 768, Fit::Crop, {}},
+      {320, 240, Fit::Letterbox, {}},
+      {600, 800, Fit::Crop, {"cropped 44% of the height; --fit letterbox keeps it all"}},
+      {1920, 1080, Fit::Crop, {"cropped 25% of the width; --fit letterbox keeps it all"}},
+      {600, 800, Fit::Letterbox, {"black bars fill 44% of the screen; --fit crop fills it"}},
+      {1920, 1080, Fit::Stretch, {}},
+      {70,
+       46,
+       Fit::Crop,
+       {"cropped 12% of the width; --fit letterbox keeps it all",
+        "warning: the picture is 70 x 46 pixels, smaller than the screen shows it: enlarged 5.2 times, it "
+        "comes out blurred; a source of 320 x 200 or larger keeps it sharp"}},
+      {160,
+       100,
+       Fit::Stretch,
+       {"warning: the picture is 160 x 100 pixels, smaller than the screen shows it: enlarged 2.0 times, it "
+        "comes out blurred; a source of 320 x 200 or larger keeps it sharp"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(picture_tool::DescribeFit(c.Width, c.Height, c.How), c.Lines)
+        << c.Width << " x " << c.Height << " fit " << static_cast<int>(c.How);
+}
+
 // Two colours side by side, the second from column split on (by default the middle).
 Image Halves(int width, int height, uint32_t left, uint32_t right, int split = -1) {
   if (split < 0) split = width / 2;

@@ -162,6 +162,8 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
   const picture_tool::Image screen = picture_tool::FitToScreen(source, fit, filter);
+  for (const std::string& line : picture_tool::DescribeFit(source.Width, source.Height, fit))
+    std::cout << "vortellan-pcx: " << input << ": " << line << "\n";
   picture_tool::IndexedPicture picture;
   if (!picture_tool::Quantise(screen, quantise, picture, error)) {
     std::cerr << "vortellan-pcx: " << input << ": " << error << "\n";

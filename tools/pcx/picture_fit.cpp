@@ -2,8 +2,10 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace picture_tool {
@@ -99,6 +101,33 @@ Image FitToScreen(const Image& source, Fit fit, Filter filter) {
   pixman_image_unref(to);
   for (uint32_t& px : screen.Pixels) px |= 0xFF000000u;
   return screen;
+}
+
+std::vector<std::string> DescribeFit(int width, int height, Fit fit) {
+  std::vector<std::string> lines;
+  const Placement p = PlaceOnScreen(width, height, fit);
+  auto percent = [](double part) { return std::to_string(static_cast<int>(std::lround(part * 100))) + "%"; };
+  // Below half a percent, the cut or the bars are a rounding, not a choice to tell of.
+  const double cutWidth = 1 - p.SourceWidth / width, cutHeight = 1 - p.SourceHeight / height;
+  if (cutHeight >= 0.005)
+    lines.push_back("cropped " + percent(cutHeight) + " of the height; --fit letterbox keeps it all");
+  else if (cutWidth >= 0.005)
+    lines.push_back("cropped " + percent(cutWidth) + " of the width; --fit letterbox keeps it all");
+  const double bars =
+      1 - static_cast<double>(p.ScreenWidth) * p.ScreenHeight / (kScreenWidth * kScreenHeight);
+  if (bars >= 0.005)
+    lines.push_back("black bars fill " + percent(bars) + " of the screen; --fit crop fills it");
+  // The screen shows 320 pixels across the part of the source it shows: more than that source
+  // has, and the picture is enlarged, blurred.
+  const double enlarged = std::max(p.ScreenWidth / p.SourceWidth, p.ScreenHeight / p.SourceHeight);
+  if (enlarged > 1.005) {
+    char factor[16];
+    std::snprintf(factor, sizeof factor, "%.1f", enlarged);
+    lines.push_back("warning: the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels, smaller than the screen shows it: enlarged " + factor +
+                    " times, it comes out blurred; a source of 320 x 200 or larger keeps it sharp");
+  }
+  return lines;
 }
 
 }  // namespace picture_tool

@@ -2,6 +2,7 @@
 // Fitting an author's picture to the 320 x 200 screen as a VGA monitor shows it: the whole
 // screen at 4:3, so each pixel is 5 wide to 6 high.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace picture_tool {
@@ -28,5 +29,11 @@ Placement PlaceOnScreen(int width, int height, Fit fit);
 
 // The 320 x 200 screen image; what the placement leaves uncovered is black.
 Image FitToScreen(const Image& source, Fit fit, Filter filter);
+
+// What the fit does to a source of width x height that an author should know, one line each:
+// how much a crop cuts off (and that letterbox keeps it all), how much of the screen a
+// letterbox leaves black; a warning, prefixed "warning: ", when the part shown is enlarged
+// (a source smaller than the screen comes out blurred). Nothing for a fit that keeps it all.
+std::vector<std::string> DescribeFit(int width, int height, Fit fit);
 
 }  // namespace picture_tool
