@@ -122,7 +122,14 @@ TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
        "U+201C LEFT DOUBLE QUOTATION MARK"},
       {"accent", "mission4.txt", "CAF\xC3\x89\r\n", 1, 4, Severity::Warning, "write 'E' instead"},
       {"no glyph", "mission6.txt", "A{B\r\n", 1, 2, Severity::Warning, "'{' has no glyph"},
-      {"byte that is no UTF-8", "mission6.txt", "A\xE9\r\n", 1, 2, Severity::Warning, "byte E9 (not UTF-8"},
+      {"byte that is no UTF-8 and no Windows-1252", "mission6.txt", "A\x81\r\n", 1, 2, Severity::Warning,
+       "byte 81 (not UTF-8"},
+      {"Windows-1252 quote", "mission6.txt", "SAY \x93HI\x94\r\n", 1, 5, Severity::Warning,
+       "U+201C LEFT DOUBLE QUOTATION MARK (Windows-1252 byte 93"},
+      {"Windows-1252 accent", "mission6.txt", "CAF\xC9\r\n", 1, 4, Severity::Warning,
+       "U+00C9 LATIN CAPITAL LETTER E WITH ACUTE (Windows-1252 byte C9"},
+      {"UTF-8 beside a byte that is neither", "mission6.txt", "\xE2\x80\x9CHI\x81\r\n", 1, 1,
+       Severity::Warning, "U+201C LEFT DOUBLE QUOTATION MARK (\""},
       {"tab", "mission7.txt", "A\tB\r\n", 1, 2, Severity::Warning, "a tab is drawn as the font's circle"},
       {"Ctrl-Z", "mission8.txt",
        "A\r\n\x1A"
@@ -295,6 +302,19 @@ TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothin
   EXPECT_EQ(Read("mission1.txt"), once);
   for (const Finding& f : second.Items())
     EXPECT_EQ(f.Message.rfind("fixed: ", 0), std::string::npos) << f.Message;
+}
+
+// A briefing from an older Windows editor: its curly quotes, dash and accents are Windows-1252
+// bytes, which --fix turns into their ASCII forms as it does the UTF-8 ones.
+TEST_F(GameCheckTest, FixMendsAWindows1252BriefingAsItMendsUtf8) {
+  Write("mission1.txt", "MISSION: \x93HOLD\x94 \x97 CAF\xE9\x85\r\nA \xA0" "B\r\n");
+  const Findings first = Check(true);
+  EXPECT_EQ(Read("mission1.txt"), "MISSION: \"HOLD\" - CAFe...\r\nA  B\r\n");
+  EXPECT_TRUE(Problems(first, "mission1.txt").empty()) << Describe(first);
+  int fixes = 0;
+  for (const Finding& f : first.Items())
+    fixes += f.Message.rfind("fixed: ", 0) == 0 && f.Message.find("(Windows-1252)") != std::string::npos;
+  EXPECT_EQ(fixes, 6) << Describe(first);  // two quotes, the dash, e, the ellipsis, the no-break space
 }
 
 TEST_F(GameCheckTest, FixNeverTouchesAPictureAndKeepsTheFileMode) {

@@ -38,6 +38,13 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 int16_t LineY(int k) { return static_cast<int16_t>(kBriefingTop + kBriefingLineStep * k); }
 
+// How to mend a character the font lacks, from its ASCII form.
+std::string Hint(const std::optional<std::string>& ascii) {
+  if (!ascii) return "the font draws ASCII only: leave it out or spell it out";
+  if (ascii->empty()) return "remove it (vortellan-check --fix does)";
+  return "write '" + *ascii + "' instead (vortellan-check --fix does)";
+}
+
 std::string Hex(uint8_t b) {
   char s[8];
   std::snprintf(s, sizeof s, "%02X", b);
@@ -52,7 +59,8 @@ class BriefingChecker {
         shown_(game.Shown(dosName)),
         findings_(findings),
         raw_(ReadAll(game.Opens(dosName))),
-        at_(raw_) {}
+        at_(raw_),
+        encoding_(GuessEncoding(raw_)) {}
 
   void Run() {
     if (!ReadPage()) return;
@@ -158,7 +166,17 @@ class BriefingChecker {
             "use spaces (vortellan-check --fix does)");
         continue;
       }
-      if (c >= 0x80) {
+      if (c >= 0x80 && encoding_ == Encoding::Windows1252) {
+        if (const auto code = Windows1252Character(c)) {
+          Add(start + i, Severity::Warning,
+              CharacterName(*code) + " (Windows-1252 byte " + Hex(c) +
+                  ", as an older Windows editor saves it) has no glyph in the font: it shows as " +
+                  (GlyphMap[c] != 0 ? "a stray symbol" : "a blank"),
+              Hint(AsciiForm(*code)));
+          continue;
+        }
+      }
+      if (c >= 0x80 && encoding_ != Encoding::Windows1252) {
         if (const auto u = DecodeUtf8(view.substr(i))) {
           const std::string_view bytes = view.substr(i, u->Bytes);
           std::string hex, shows = "blanks";
@@ -166,15 +184,10 @@ class BriefingChecker {
             hex += (hex.empty() ? "" : " ") + Hex(static_cast<uint8_t>(b));
             if (GlyphMap[static_cast<uint8_t>(b)] != 0) shows = "stray symbols";
           }
-          const auto ascii = AsciiForm(u->CodePoint);
-          const std::string hint = !ascii ? "the font draws ASCII only: leave it out or spell it out"
-                                   : ascii->empty()
-                                       ? "remove it (vortellan-check --fix does)"
-                                       : "write '" + *ascii + "' instead (vortellan-check --fix does)";
           Add(start + i, Severity::Warning,
               CharacterName(u->CodePoint) + " (\"" + std::string(bytes) + "\", UTF-8 bytes " + hex +
                   ") has no glyph in the font: its bytes show as " + shows,
-              hint);
+              Hint(AsciiForm(u->CodePoint)));
           i += u->Bytes - 1;
           continue;
         }
@@ -251,6 +264,7 @@ class BriefingChecker {
   Findings& findings_;
   std::string raw_;
   TextPositions at_;
+  Encoding encoding_;
   std::vector<PageLine> lines_;
 };
 

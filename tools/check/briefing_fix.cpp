@@ -41,6 +41,7 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
         Finding{shown, at.Line(offset), at.Column(offset), Severity::Note, "fixed: " + what, {}, true});
   };
 
+  const Encoding encoding = GuessEncoding(raw);
   std::string out, line;  // line: the current line so far, as the page will measure it
   int lineEnds = 0;
   size_t firstLineEnd = 0;
@@ -61,7 +62,19 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
       out.append(spaces, ' ');
       line.append(spaces, ' ');
       fixed(i, "a tab became " + std::to_string(spaces) + (spaces == 1 ? " space" : " spaces"));
-    } else if (static_cast<uint8_t>(c) >= 0x80) {
+    } else if (static_cast<uint8_t>(c) >= 0x80 && encoding == Encoding::Windows1252) {
+      const auto code = Windows1252Character(static_cast<uint8_t>(c));
+      const auto ascii = code ? AsciiForm(*code) : std::nullopt;
+      if (!ascii) {
+        out += c;
+        line += c;
+        continue;
+      }
+      out += *ascii;
+      line += *ascii;
+      fixed(i, CharacterName(*code) + " (Windows-1252)" +
+                   (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
+    } else if (static_cast<uint8_t>(c) >= 0x80 && encoding != Encoding::Windows1252) {
       const auto u = DecodeUtf8(std::string_view(raw).substr(i));
       const auto ascii = u ? AsciiForm(u->CodePoint) : std::nullopt;
       if (!ascii) {

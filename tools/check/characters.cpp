@@ -2,6 +2,7 @@
 
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -33,6 +34,34 @@ std::string CharacterName(int32_t codePoint) {
 }
 
 bool Drawable(uint8_t code) { return code == ' ' || GlyphMap[code] != 0; }
+
+std::optional<int32_t> Windows1252Character(uint8_t byte) {
+  if (byte < 0x80) return byte;
+  UErrorCode error = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("windows-1252", &error);
+  if (U_FAILURE(error)) return std::nullopt;
+  const char in = static_cast<char>(byte);
+  UChar out[4];
+  const int32_t length = ucnv_toUChars(converter, out, 4, &in, 1, &error);
+  ucnv_close(converter);
+  // ICU's table gives the five bytes the code page leaves unassigned as C1 controls: no text.
+  if (U_FAILURE(error) || length != 1 || (out[0] >= 0x80 && out[0] <= 0x9F)) return std::nullopt;
+  return out[0];
+}
+
+Encoding GuessEncoding(std::string_view text) {
+  bool utf8 = true;
+  for (size_t i = 0; i < text.size() && utf8; ++i) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) continue;
+    const auto u = DecodeUtf8(text.substr(i));
+    utf8 = u.has_value();
+    if (utf8) i += u->Bytes - 1;
+  }
+  if (utf8) return Encoding::Utf8;
+  for (const char c : text)
+    if (!Windows1252Character(static_cast<uint8_t>(c))) return Encoding::Bytes;
+  return Encoding::Windows1252;
+}
 
 namespace {
 

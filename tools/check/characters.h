@@ -14,6 +14,13 @@ struct Utf8Character {
 };
 // The well-formed UTF-8 sequence of two or more bytes at the start of text, if there is one.
 std::optional<Utf8Character> DecodeUtf8(std::string_view text);
+// How a briefing's bytes above 127 read: as UTF-8 when every one of them is part of a well-formed
+// sequence, else as Windows-1252 (what older Windows editors save) when every one of them is a
+// character there, else as bytes alone.
+enum class Encoding { Utf8, Windows1252, Bytes };
+Encoding GuessEncoding(std::string_view text);
+// The character a byte above 127 stands for in Windows-1252, if it stands for one.
+std::optional<int32_t> Windows1252Character(uint8_t byte);
 // "U+201C LEFT DOUBLE QUOTATION MARK".
 std::string CharacterName(int32_t codePoint);
 // The ASCII form of punctuation, spaces and letters with accents ("\"" for U+201C, "..." for the
