@@ -113,8 +113,14 @@ TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
        "these lines join into one"},
       {"too wide for the margin", "mission2.txt", "OK\r\n" + wide + "III\r\n", 2, 77, Severity::Warning,
        "302 pixels wide, more than the 300"},
-      {"clipped at the edge", "mission2.txt", std::string(80, 'A') + "\r\n", 1, 78, Severity::Error,
-       "cuts the text from column 78"},
+      {"clipped at the edge, found where it passes the margin", "mission2.txt", std::string(80, 'A') + "\r\n",
+       1, 76, Severity::Error,
+       "passes the right margin at column 76, and the screen edge cuts the text from column 78"},
+      {"byte order mark", "mission4.txt", "\xEF\xBB\xBFSAY\r\n", 1, 1, Severity::Warning,
+       "a UTF-8 byte order mark (bytes EF BB BF) is not text for the page: its bytes show as blanks; remove "
+       "it"},
+      {"a character past the 255 the program reads", "mission9.txt", std::string(256, '.') + "\t\r\n", 1, 257,
+       Severity::Warning, "a tab is drawn"},
       {"over the buttons", "mission3.txt", Lines(25), 24, 1, Severity::Error,
        "lines 24 to 25 are drawn over FLY MISSION and CANCEL"},
       {"never shown", "mission3.txt", Lines(30), 24, 1, Severity::Error, "lines 29 to 30 are never shown"},
@@ -282,7 +288,7 @@ TEST_F(GameCheckTest, WithoutTheLowerCaseNameTheTwinFirstInByteOrderIsTheOneOpen
 
 TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothing) {
   Write("mission1.txt",
-        "MISSION:\xC2\xA0\xE2\x80\x9CHOLD\xE2\x80\x9D \xE2\x80\x94 CAF\xC3\xA9\xE2\x80\xA6\n"
+        "\xEF\xBB\xBFMISSION:\xC2\xA0\xE2\x80\x9CHOLD\xE2\x80\x9D \xE2\x80\x94 CAF\xC3\xA9\xE2\x80\xA6\n"
         "AT\tNOON\nA & B\n" +
             std::string(80, 'W') + "\n");
   const Findings first = Check(true);
@@ -295,7 +301,10 @@ TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothin
   EXPECT_NE(left[1].Message.find("pixels wide"), std::string::npos);
   int fixes = 0;
   for (const Finding& f : first.Items()) fixes += f.Message.rfind("fixed: ", 0) == 0;
-  EXPECT_EQ(fixes, 8) << Describe(first);  // nbsp, two quotes, dash, e, ellipsis, tab, and the LFs in one
+  // The byte order mark, nbsp, two quotes, dash, e, ellipsis, tab, and the LFs in one.
+  EXPECT_EQ(fixes, 9) << Describe(first);
+  EXPECT_NE(Describe(first).find("1:1: note: fixed: the UTF-8 byte order mark removed"), std::string::npos)
+      << Describe(first);
 
   const std::string once = Read("mission1.txt");
   const Findings second = Check(true);
@@ -307,7 +316,9 @@ TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothin
 // A briefing from an older Windows editor: its curly quotes, dash and accents are Windows-1252
 // bytes, which --fix turns into their ASCII forms as it does the UTF-8 ones.
 TEST_F(GameCheckTest, FixMendsAWindows1252BriefingAsItMendsUtf8) {
-  Write("mission1.txt", "MISSION: \x93HOLD\x94 \x97 CAF\xE9\x85\r\nA \xA0" "B\r\n");
+  Write("mission1.txt",
+        "MISSION: \x93HOLD\x94 \x97 CAF\xE9\x85\r\nA \xA0"
+        "B\r\n");
   const Findings first = Check(true);
   EXPECT_EQ(Read("mission1.txt"), "MISSION: \"HOLD\" - CAFe...\r\nA  B\r\n");
   EXPECT_TRUE(Problems(first, "mission1.txt").empty()) << Describe(first);

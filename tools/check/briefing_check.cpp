@@ -22,6 +22,7 @@ constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kCtrlZ = 26;
 constexpr int kLongestLine = 255;
+constexpr int32_t kByteOrderMark = 0xFEFF;
 
 // One line as the page reads it: its text (cut at 255 as ReadLn cuts it) and where it stood in
 // the file, from its first byte to past its line end.
@@ -151,12 +152,13 @@ class BriefingChecker {
               " characters long: the program reads the first 255 and " + "the rest is lost",
           "break the line");
 
-    CheckCharacters(line.Text, start);
+    // Every character of the line, past the 255 the program reads too, so that one round of
+    // --fix is told of all it mends.
+    CheckCharacters(content, start);
     CheckWidth(line.Text, start, pageLine);
   }
 
-  void CheckCharacters(const CountedString& text, size_t start) {
-    const std::string_view view = text.View();
+  void CheckCharacters(std::string_view view, size_t start) {
     for (size_t i = 0; i < view.size(); ++i) {
       const uint8_t c = static_cast<uint8_t>(view[i]);
       if (c == kLf) continue;
@@ -179,6 +181,14 @@ class BriefingChecker {
       if (c >= 0x80 && encoding_ != Encoding::Windows1252) {
         if (const auto u = DecodeUtf8(view.substr(i))) {
           const std::string_view bytes = view.substr(i, u->Bytes);
+          // An editor's mark of the encoding, invisible in an editor: named for what it is.
+          if (u->CodePoint == kByteOrderMark) {
+            Add(start + i, Severity::Warning,
+                "a UTF-8 byte order mark (bytes EF BB BF) is not text for the page: its bytes show as blanks",
+                Hint(AsciiForm(u->CodePoint)));
+            i += u->Bytes - 1;
+            continue;
+          }
           std::string hex, shows = "blanks";
           for (char b : bytes) {
             hex += (hex.empty() ? "" : " ") + Hex(static_cast<uint8_t>(b));
@@ -219,9 +229,12 @@ class BriefingChecker {
     }
     const std::string measure = pageLine + " is " + std::to_string(width) + " pixels wide, more than the " +
                                 std::to_string(BriefingWidthLimit()) + " the page holds";
+    // Where to break the line is where it passes the margin; the edge says how bad it is.
     if (clipped >= 0)
-      Add(start + clipped, Severity::Error,
-          measure + ": the screen edge cuts the text from column " +
+      Add(start + (past >= 0 ? past : clipped), Severity::Error,
+          measure + ": it passes the right margin at column " +
+              std::to_string(at_.Column(start + (past >= 0 ? past : clipped))) +
+              ", and the screen edge cuts the text from column " +
               std::to_string(at_.Column(start + clipped)),
           "break the line");
     else

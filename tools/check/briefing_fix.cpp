@@ -84,7 +84,9 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
       }
       out += *ascii;
       line += *ascii;
-      fixed(i, CharacterName(u->CodePoint) + (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
+      fixed(i, u->CodePoint == 0xFEFF ? std::string("the UTF-8 byte order mark removed")
+                                      : CharacterName(u->CodePoint) +
+                                            (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
       i += u->Bytes - 1;
     } else {
       out += c;
