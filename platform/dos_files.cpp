@@ -1,14 +1,10 @@
 #include "platform/dos_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/pc.h"
 #include "platform/video_ram.h"
@@ -38,40 +34,34 @@ bool PlainName(std::string_view name) {
   return true;
 }
 
-// The entry a DOS name stands for in the directory held open as dir, whatever order the host
-// lists the directory in; exists and st describe it (not followed, if a link). lowerAbsent: the
+// The entry a DOS name stands for in the directory, whatever order the host lists the
+// directory in; exists and info describe it (not followed, if a link). lowerAbsent: the
 // lower-case name is known to be missing, so only the directory is read.
 struct Entry {
   std::string name;
   bool exists = false;
-  struct stat st {};
+  os::EntryInfo info;
 };
 
-Entry Choose(int dir, std::string_view name, bool lowerAbsent = false) {
+Entry Choose(os::Directory& dir, std::string_view name, bool lowerAbsent = false) {
   const std::string lower = LowerCase(name);
   Entry e;
-  if (!lowerAbsent && ::fstatat(dir, lower.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (!lowerAbsent && !dir.Lookup(lower, e.info)) {
     e.name = lower;
     e.exists = true;
     return e;
   }
   std::string best;
-  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr) {
-    while (const dirent* entry = ::readdir(d)) {
-      const std::string_view candidate = entry->d_name;
-      if (candidate == lower) {
-        best = lower;
-        break;
-      }
-      if (SameDosName(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  dir.List([&](std::string_view candidate) {
+    if (candidate == lower) {
+      best = lower;
+      return false;
     }
-    ::closedir(d);
-  } else if (listing >= 0) {
-    ::close(listing);
-  }
+    if (SameDosName(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    return true;
+  });
   e.name = best.empty() ? std::string(name) : best;
-  e.exists = !best.empty() && ::fstatat(dir, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+  e.exists = !best.empty() && !dir.Lookup(e.name, e.info);
   return e;
 }
 
@@ -84,112 +74,89 @@ bool SameDosName(std::string_view a, std::string_view b) {
   return true;
 }
 
-DosFiles::DosFiles(std::filesystem::path directory) : directory_(std::move(directory)), open_(kMaxHandles) {
-  DirectoryFd();
-  if (const char* delay = std::getenv("VORTELLAN_TEST_WRITE_STEP_DELAY_US"))
-    stepDelayMicros_ = static_cast<unsigned>(std::strtoul(delay, nullptr, 10));
-  flush_ = std::getenv("VORTELLAN_TEST_NO_FLUSH") == nullptr;
+DosFiles::DosFiles(std::filesystem::path directory, DiskOptions disk)
+    : directory_(std::move(directory)), open_(kMaxHandles), disk_(disk) {
+  (void)directory_.Hold();
 }
 
-DosFiles::~DosFiles() {
-  for (auto& f : open_) {
-    if (f.fd < 0) continue;
-    if (!f.temporary.empty())
-      Discard(f);
-    else
-      ::close(f.fd);
-  }
-  if (directoryFd_ >= 0) ::close(directoryFd_);
-  if (syncFd_ >= 0) ::close(syncFd_);
-}
+DosFiles::~DosFiles() = default;  // a created file not yet closed is abandoned with its slot
 
 // Held open as a process holds its current directory: every name is looked up from it, in one
 // step of the host's path walk, and the reads and writes of a run all go to that one directory.
 // Opened again at the next operation while it cannot be (it may be made later); until then
 // each operation fails as an open in it would.
-int DosFiles::DirectoryFd() {
-  if (directoryFd_ < 0) directoryFd_ = ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return directoryFd_;
+int DosFiles::HoldDirectory(bool writing) {
+  const os::Error e = directory_.Hold();
+  return e ? FromError(e, writing) : 0;
 }
 
 std::filesystem::path DosFiles::Resolve(std::string_view name) {
-  const int dir = DirectoryFd();
-  return directory_ / (dir >= 0 ? Choose(dir, name).name : std::string(name));
+  return directory_.Path() / (directory_.Hold() ? std::string(name) : Choose(directory_, name).name);
 }
 
 DosFiles::Open* DosFiles::Find(int handle) {
-  if (handle < 0 || handle >= kMaxHandles || open_[handle].fd < 0) return nullptr;
+  if (handle < 0 || handle >= kMaxHandles || !open_[handle].used) return nullptr;
   return &open_[handle];
 }
 
 int DosFiles::FreeSlot() const {
   for (int i = 0; i < kMaxHandles; ++i)
-    if (open_[i].fd < 0) return i;
+    if (!open_[i].used) return i;
   return -1;
 }
 
 int DosFiles::OpenCount() const {
   int n = 0;
-  for (const auto& f : open_) n += f.fd >= 0;
+  for (const auto& f : open_) n += f.used;
   return n;
 }
 
-int DosFiles::FromErrno(int error, bool writing) {
-  switch (error) {
-    case ENOENT:
+// The system's answers in DOS's numbers. Both kinds of refusal are DOS's access denied: a
+// read-only medium, a directory, a running program, a socket or a device without its driver.
+int DosFiles::FromError(const os::Error& error, bool writing) {
+  switch (error.kind) {
+    case os::ErrorKind::None:
+      return 0;
+    case os::ErrorKind::NotFound:
       return kFileNotFound;
-    case ENOTDIR:
+    case os::ErrorKind::NotADirectory:
       return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
+    case os::ErrorKind::TooManyOpen:
       return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-    case ENXIO:  // a socket, or a device without its driver
-    case ENODEV:
+    case os::ErrorKind::Denied:
+    case os::ErrorKind::Refused:
       return kAccessDenied;
-    case EBADF:
+    case os::ErrorKind::BadHandle:
       return kInvalidHandle;
-    default:
-      return writing ? kDiskWriteError : kDiskReadError;
+    case os::ErrorKind::Exists:
+    case os::ErrorKind::Other:
+      break;
   }
+  return writing ? kDiskWriteError : kDiskReadError;
 }
 
 void DosFiles::StepDelay() const {
-  if (stepDelayMicros_ > 0) ::usleep(stepDelayMicros_);
+  if (disk_.writeStepDelayMicros > 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(disk_.writeStepDelayMicros));
 }
 
 int DosFiles::OpenRead(std::string_view name, int& handle) {
   if (!PlainName(name)) return kPathNotFound;
   const int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
-  // Non-blocking, so that a FIFO opens at once and can be refused.
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-  const int dir = DirectoryFd();
-  if (dir < 0) return FromErrno(errno, false);
-  const std::string lower = LowerCase(name);
-  int fd = ::openat(dir, lower.c_str(), kFlags);
-  // The open's own error, before the search of the directory can change errno.
-  int error = errno;
-  if (fd < 0 && error == ENOENT) {
-    const Entry chosen = Choose(dir, name, true);
-    if (chosen.exists) {
-      fd = ::openat(dir, chosen.name.c_str(), kFlags);
-      error = errno;
-    }
+  if (const int r = HoldDirectory(false)) return r;
+  os::File file;
+  int64_t size = 0;
+  os::Error e = directory_.OpenForReading(LowerCase(name), file, size);
+  if (e.kind == os::ErrorKind::NotFound) {
+    const Entry chosen = Choose(directory_, name, true);
+    if (chosen.exists) e = directory_.OpenForReading(chosen.name, file, size);
   }
-  if (fd < 0) return FromErrno(error, false);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
+  if (e) return FromError(e, false);
   open_[slot] = Open{};
-  open_[slot].fd = fd;
-  open_[slot].size = st.st_size;
+  open_[slot].used = true;
+  open_[slot].file = std::move(file);
+  open_[slot].size = size;
   handle = slot;
   return 0;
 }
@@ -198,31 +165,24 @@ int DosFiles::Create(std::string_view name, int& handle) {
   if (!PlainName(name)) return kPathNotFound;
   const int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
-  const int dir = DirectoryFd();
-  if (dir < 0) return FromErrno(errno, true);
-  const Entry chosen = Choose(dir, name);
-  const std::string& target = chosen.name;
-  const struct stat& st = chosen.st;
-  const bool exists = chosen.exists;
+  if (const int r = HoldDirectory(true)) return r;
+  const Entry chosen = Choose(directory_, name);
+  const bool regular = chosen.exists && chosen.info.kind == os::EntryKind::Regular;
   // What DOS would refuse to truncate: a directory, a file marked read-only.
-  if (exists && S_ISDIR(st.st_mode)) return kAccessDenied;
-  if (exists && S_ISREG(st.st_mode) && ::faccessat(dir, target.c_str(), W_OK, 0) != 0) return kAccessDenied;
+  if (chosen.exists && chosen.info.kind == os::EntryKind::Directory) return kAccessDenied;
+  if (regular && !directory_.MayWrite(chosen.name)) return kAccessDenied;
 
-  // A name no DOS program can spell, so it never stands for one of the program's files.
-  const std::string stem = "." + target + "." + std::to_string(::getpid()) + ".";
-  std::string temporary;
-  int fd = -1;
-  do {
-    temporary = stem + std::to_string(++created_);
-    fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EEXIST);
-  if (fd < 0) return FromErrno(errno, true);
+  os::ReplaceRules rules;
   // The new file keeps the permissions the old one had.
-  if (exists && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  rules.mode = regular ? os::ModeRule::Given : os::ModeRule::NewFile;
+  rules.permissions = chosen.info.permissions;
+  rules.flushFile = rules.flushDirectory = disk_.flush;
+  if (disk_.writeStepDelayMicros > 0) rules.betweenSteps = [this] { StepDelay(); };
+  os::Replacement created;
+  if (const os::Error e = created.Begin(directory_, chosen.name, std::move(rules))) return FromError(e, true);
   open_[slot] = Open{};
-  open_[slot].fd = fd;
-  open_[slot].temporary = std::move(temporary);
-  open_[slot].target = target;
+  open_[slot].used = true;
+  open_[slot].created = std::move(created);
   handle = slot;
   StepDelay();
   return 0;
@@ -232,7 +192,7 @@ int DosFiles::Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
   got = 0;
   Open* f = Find(handle);
   if (!f) return kInvalidHandle;
-  if (!f->temporary.empty()) return kFileNotOpenForInput;
+  if (f->created.Active()) return kFileNotOpenForInput;
   auto* out = static_cast<uint8_t*>(buffer);
   const size_t buffered = std::min<size_t>(count, f->aheadEnd - f->aheadPos);
   if (buffered > 0) {
@@ -244,15 +204,13 @@ int DosFiles::Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
   while (got < count && f->position < f->size) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(count - got, f->size - f->position));
     VideoRam::BeforeSystemWrite(out + got, want);
-    const ssize_t n = ::read(f->fd, out + got, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno, false) == kAccessDenied ? kAccessDenied : kDiskReadError;
-    }
+    size_t n = 0;
+    if (const os::Error e = f->file.Read(out + got, want, n))
+      return FromError(e, false) == kAccessDenied ? kAccessDenied : kDiskReadError;
     got += static_cast<uint32_t>(n);
-    f->position += n;
+    f->position += static_cast<int64_t>(n);
     // Less than the open saw: the file was cut, and this is its end now.
-    if (static_cast<size_t>(n) < want) {
+    if (n < want) {
       f->size = f->position;
       break;
     }
@@ -270,13 +228,10 @@ int DosFiles::FillAhead(Open& f, size_t bytes) {
     f.aheadSize = f.ahead ? bytes : 0;
     if (!f.ahead) return kDiskReadError;
   }
-  ssize_t n;
-  do {
-    n = ::read(f.fd, f.ahead.get(), f.aheadSize);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return kDiskReadError;
-  f.aheadEnd = static_cast<size_t>(n);
-  f.position += n;
+  size_t n = 0;
+  if (f.file.Read(f.ahead.get(), f.aheadSize, n)) return kDiskReadError;
+  f.aheadEnd = n;
+  f.position += static_cast<int64_t>(n);
   // Nothing more where the open saw more: the file was cut, and this is its end now.
   if (n == 0) f.size = f.position;
   return 0;
@@ -286,7 +241,7 @@ int DosFiles::AtTextEnd(int handle, bool& end) {
   end = true;
   Open* f = Find(handle);
   if (!f) return kInvalidHandle;
-  if (!f->temporary.empty()) return kFileNotOpenForInput;
+  if (f->created.Active()) return kFileNotOpenForInput;
   if (f->aheadPos == f->aheadEnd)
     if (const int r = FillAhead(*f, kAheadBytes)) return r;
   end = f->aheadPos == f->aheadEnd || f->ahead[f->aheadPos] == 26;
@@ -297,7 +252,7 @@ int DosFiles::ReadLine(int handle, char* text, uint8_t& length) {
   length = 0;
   Open* f = Find(handle);
   if (!f) return kInvalidHandle;
-  if (!f->temporary.empty()) return kFileNotOpenForInput;
+  if (f->created.Active()) return kFileNotOpenForInput;
   size_t fill = kAheadBytes;
   for (;;) {
     if (f->aheadPos == f->aheadEnd) {
@@ -333,7 +288,7 @@ int DosFiles::ReadLine(int handle, char* text, uint8_t& length) {
 int DosFiles::Write(int handle, const void* data, uint32_t count) {
   Open* f = Find(handle);
   if (!f) return kInvalidHandle;
-  if (f->temporary.empty()) return kFileNotOpenForOutput;
+  if (!f->created.Active()) return kFileNotOpenForOutput;
   f->pending.append(static_cast<const char*>(data), count);
   if (f->pending.size() >= kAheadBytes) Flush(*f);
   StepDelay();
@@ -341,17 +296,9 @@ int DosFiles::Write(int handle, const void* data, uint32_t count) {
 }
 
 void DosFiles::Flush(Open& f) {
-  size_t done = 0;
-  while (done < f.pending.size() && !f.failed) {
-    const ssize_t n = ::write(f.fd, f.pending.data() + done, f.pending.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      f.failed = errno == EACCES || errno == EPERM ? kAccessDenied : kDiskWriteError;
-    else if (n == 0)
-      f.failed = kDiskWriteError;
-    else
-      done += static_cast<size_t>(n);
-  }
+  if (!f.failed && !f.pending.empty())
+    if (const os::Error e = f.created.Write(f.pending.data(), f.pending.size()))
+      f.failed = e.kind == os::ErrorKind::Denied ? kAccessDenied : kDiskWriteError;
   f.pending.clear();
 }
 
@@ -362,7 +309,7 @@ int DosFiles::Seek(int handle, int32_t position) {
   // Already there: nothing to ask the host.
   if (f->position - static_cast<int64_t>(f->aheadEnd - f->aheadPos) == position) return 0;
   f->aheadPos = f->aheadEnd = 0;
-  if (::lseek(f->fd, position, SEEK_SET) < 0) return kDiskReadError;
+  if (f->created.Active() || f->file.Seek(position)) return kDiskReadError;
   f->position = position;
   return 0;
 }
@@ -390,46 +337,28 @@ int DosFiles::Position(int handle, int32_t& position) {
   return 0;
 }
 
-// The steps that make the new file the one of that name, each flushed before the next, so a
-// power cut or a kill between any two leaves the old file or the new one.
+// The new file takes the name, each step flushed before the next (os::Replacement); the writes
+// that failed leave the old file as it was.
 int DosFiles::Commit(Open& f) {
   Flush(f);
   StepDelay();
-  int result = f.failed;
-  if (result == 0 && flush_ && ::fsync(f.fd) != 0) result = kDiskWriteError;
-  StepDelay();
-  if (::close(f.fd) != 0 && result == 0) result = kDiskWriteError;
-  f.fd = -1;
-  StepDelay();
-  const int dir = directoryFd_;  // open since Create
-  if (result == 0 && ::renameat(dir, f.temporary.c_str(), dir, f.target.c_str()) != 0)
-    result = FromErrno(errno, true);
-  if (result != 0) {
-    ::unlinkat(dir, f.temporary.c_str(), 0);
-    return result;
+  if (f.failed) {
+    f.created.Abandon();
+    return f.failed;
   }
-  StepDelay();
-  if (!flush_) return 0;
-  // A descriptor that only names the directory cannot flush it: this one reads it.
-  if (syncFd_ < 0) syncFd_ = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A file system that cannot flush a directory (EINVAL) keeps its names by other means.
-  if (syncFd_ < 0 || (::fsync(syncFd_) != 0 && errno != EINVAL)) return kDiskWriteError;
-  return 0;
-}
-
-void DosFiles::Discard(Open& f) {
-  ::close(f.fd);
-  ::unlinkat(directoryFd_, f.temporary.c_str(), 0);
-  f = Open{};
+  const os::ReplaceFailure failure = f.created.Commit();
+  if (!failure) return 0;
+  // Only the rename has its own answer: the flushes and the close failing are the disk's.
+  return failure.step == os::ReplaceStep::Rename ? FromError(failure.error, true) : kDiskWriteError;
 }
 
 int DosFiles::Close(int handle) {
   Open* f = Find(handle);
   if (!f) return kInvalidHandle;
   int result = 0;
-  if (!f->temporary.empty())
+  if (f->created.Active())
     result = Commit(*f);
-  else if (::close(f->fd) != 0)
+  else if (f->file.Close())
     result = kDiskWriteError;
   *f = Open{};
   return result;

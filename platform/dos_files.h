@@ -14,14 +14,28 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/error.h"
+#include "platform/os/files.h"
+#include "platform/os/replace.h"
+
 namespace pc {
+
+// The disk under the files.
+struct DiskOptions {
+  // Whether a created file and its directory are flushed to the disk as it takes its name. Only
+  // a power cut would miss the flushes, which cost tens of milliseconds on a busy machine: most
+  // tests leave them out.
+  bool flush = true;
+  // A pause between the steps of writing a file, so that a test can end the process inside one.
+  uint32_t writeStepDelayMicros = 0;
+};
 
 // Two names DOS takes for the same file: equal but for the letter case of A to Z.
 bool SameDosName(std::string_view a, std::string_view b);
 
 class DosFiles {
  public:
-  explicit DosFiles(std::filesystem::path directory);
+  explicit DosFiles(std::filesystem::path directory, DiskOptions disk = {});
   ~DosFiles();
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
@@ -47,7 +61,7 @@ class DosFiles {
   // an LF right after that CR belongs to the line end, a lone LF is an ordinary character.
   int ReadLine(int handle, char* text, uint8_t& length);
 
-  const std::filesystem::path& Directory() const { return directory_; }
+  const std::filesystem::path& Directory() const { return directory_.Path(); }
   // The host path a DOS name stands for. Of several entries that differ only in letter case,
   // the one named exactly in lower case, else the first in byte order; with none, the name.
   std::filesystem::path Resolve(std::string_view name);
@@ -57,7 +71,8 @@ class DosFiles {
 
  private:
   struct Open {
-    int fd = -1;
+    bool used = false;
+    os::File file;         // a file opened for reading
     int64_t size = 0;      // at the open, for reading
     int64_t position = 0;  // of the descriptor
     // Page-aligned: the host copies into an aligned buffer several times faster.
@@ -66,30 +81,24 @@ class DosFiles {
     };
     std::unique_ptr<uint8_t[], FreeAhead> ahead;
     size_t aheadSize = 0, aheadPos = 0, aheadEnd = 0;
-    // A created file: the name it is written under, the name it takes at Close (both in the
-    // directory), and the first failure.
-    std::string temporary, target;
+    // A created file: its replacement of the file of its name, written at Close, and the
+    // first failure.
+    os::Replacement created;
     std::string pending;
     int failed = 0;
   };
-  int DirectoryFd();
+  int HoldDirectory(bool writing);
   Open* Find(int handle);
   int FreeSlot() const;
   int FillAhead(Open& f, size_t bytes);
   void Flush(Open& f);
   int Commit(Open& f);
-  void Discard(Open& f);
   void StepDelay() const;
-  static int FromErrno(int error, bool writing);
-  std::filesystem::path directory_;
+  // The DOS error number for what the system answered.
+  static int FromError(const os::Error& error, bool writing);
+  os::Directory directory_;
   std::vector<Open> open_;
-  int directoryFd_ = -1;  // the directory, held open (O_PATH)
-  int syncFd_ = -1;       // the directory opened for reading, to flush it
-  uint32_t created_ = 0;
-  // Tests widen the window between the steps of writing a file, to end the process inside it,
-  // and may leave out the flushes to the disk, which only a power cut would miss.
-  unsigned stepDelayMicros_ = 0;
-  bool flush_ = true;
+  DiskOptions disk_;
 };
 
 }  // namespace pc

@@ -14,7 +14,7 @@ Machine* current = nullptr;
 Machine::Machine(MachineOptions opts)
     : options(std::move(opts)),
       heap(options.heapBytes),
-      files(options.directory),
+      files(options.directory, options.disk),
       mouse(options.mouse, options.mouseResetX, options.mouseResetY) {
   ivt[9] = &KeyboardHardware::BiosInt9Handler;
 }
@@ -139,10 +139,10 @@ bool Usable(Machine& m, int handle) {
   return true;
 }
 
-// A failure the test's fault hook asks for, in place of the operation.
+// A failure the machine's fault plan asks for, in place of the operation.
 bool Faulted(Machine& m, RawFileOp op) {
-  if (!m.rawFileFault) return false;
-  m.ioResult = m.rawFileFault(op);
+  if (!m.options.rawFileFault) return false;
+  m.ioResult = m.options.rawFileFault(op);
   return m.ioResult != 0;
 }
 

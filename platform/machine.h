@@ -18,6 +18,9 @@
 
 namespace pc {
 
+// An operation on an open raw file, as a fault plan sees it.
+enum class RawFileOp { Read, Seek, Size, Eof, Close };
+
 struct MachineOptions {
   // About what a DOS program of this kind had left for its heap under 640 KiB.
   uint32_t heapBytes = 450 * 1024;
@@ -27,11 +30,13 @@ struct MachineOptions {
   uint16_t mouseResetY = 100;
   // The identification tests' result: an 80486 or later in protected mode.
   uint8_t processorResult = 7;
+  DiskOptions disk{};
+  // Failures a real disk could have: when set, it is asked before each operation on an open raw
+  // file, and a non-zero answer is that operation's I/O result (it is then not done). It may
+  // also change the file on the host, as another program could.
+  std::function<int(RawFileOp)> rawFileFault{};
   std::filesystem::path directory = ".";
 };
-
-// An operation on an open raw file, as a test's fault hook sees it.
-enum class RawFileOp { Read, Seek, Size, Eof, Close };
 
 class Machine {
  public:
@@ -54,10 +59,6 @@ class Machine {
   bool ended = false;
   // Everything the program wrote to standard error (the run-time error reports).
   std::string errorOutput;
-  // Tests make failures a real disk would have: when set, it is asked before each operation on
-  // an open raw file, and a non-zero answer is that operation's I/O result (it is then not done).
-  // It may also change the file on the host, as another program could.
-  std::function<int(RawFileOp)> rawFileFault;
 
   Host* host = nullptr;
   // Input polls so far: every key-waiting test and every mouse driver call.

@@ -17,7 +17,6 @@ mkdir "$work/game"
 cp "$source_dir"/data/* "$work/game/"
 cd "$work/game"
 printf 'click 55 17\nclick 55 32\nclick 205 17\nclick 160 62\nclick 110 182\n' >../fly.txt
-unset VORTELLAN_TEST_NO_FLUSH
 if ! strace -o ../trace.txt -e trace=%file,%desc "$host" ../fly.txt >/dev/null 2>&1; then
   echo "SKIP: strace cannot trace here"
   exit 77

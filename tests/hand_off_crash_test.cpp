@@ -28,19 +28,11 @@ using Clock = std::chrono::steady_clock;
 
 // Starts vortellan-headless in the game directory with the script; the caller waits or kills.
 // Everything is made ready before the fork: other threads may be forking at the same time.
-pid_t Start(const e2e::GameDirectory& game, const std::string& script,
-            const std::vector<std::string>& environment) {
+pid_t Start(const e2e::GameDirectory& game, const std::string& script) {
   const std::string scriptPath =
       (game.Path().parent_path() / (game.Path().filename().string() + ".script")).string();
   std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
   const std::string binary = e2e::Headless().string();
-  std::vector<std::string> env(environment);
-  // With the flushes to the disk, as a player runs it.
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).rfind("VORTELLAN_TEST_NO_FLUSH=", 0) != 0) env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>(scriptPath.c_str()), nullptr};
   const std::string directory = game.Path().string();
   const pid_t pid = fork();
@@ -49,7 +41,7 @@ pid_t Start(const e2e::GameDirectory& game, const std::string& script,
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execve(argv[0], argv, envp.data());
+    execv(argv[0], argv);
     _exit(127);
   }
   return pid;
@@ -84,7 +76,8 @@ bool HasTemporary(const fs::path& directory) {
   return false;
 }
 
-constexpr const char* kDelay = "VORTELLAN_TEST_WRITE_STEP_DELAY_US=5000";
+// The writes slowed between their steps, and flushed to the disk as a player's are.
+const std::string kSlowWrites = "writedelay 5000\n";
 
 struct KillPath {
   const char* Name;
@@ -114,7 +107,7 @@ TEST_P(KillTest, AKilledRunLeavesTheOldOrTheNewFormWhole) {
         e2e::GameDirectory game;
         game.Write("mission.bat", e2e::kStaleHandOff);
         const auto t0 = Clock::now();
-        const int status = Finish(Start(game, path.Script, {kDelay}), std::chrono::seconds(60));
+        const int status = Finish(Start(game, kSlowWrites + path.Script), std::chrono::seconds(60));
         const auto took = Clock::now() - t0;
         EXPECT_EQ(status, 0);
         EXPECT_EQ(game.Read("mission.bat"), path.NewForm);
@@ -136,7 +129,7 @@ TEST_P(KillTest, AKilledRunLeavesTheOldOrTheNewFormWhole) {
         game.Write("mission.bat", e2e::kStaleHandOff);
         const auto at = std::chrono::duration_cast<std::chrono::microseconds>(whole) *
                         std::uniform_real_distribution<double>(0.0, 1.0)(random);
-        const pid_t pid = Start(game, path.Script, {kDelay});
+        const pid_t pid = Start(game, kSlowWrites + path.Script);
         std::this_thread::sleep_for(at);
         kill(pid, SIGKILL);
         int status = 0;
@@ -279,7 +272,7 @@ TEST_P(HostileFileTest, TheRunEndsWithinSeconds) {
   e2e::GameDirectory game;
   h.Make(game);
   const auto t0 = Clock::now();
-  const int status = Finish(Start(game, e2e::kTypicalRun, {}), std::chrono::seconds(60));
+  const int status = Finish(Start(game, e2e::kTypicalRun), std::chrono::seconds(60));
   EXPECT_LT(Clock::now() - t0, std::chrono::seconds(h.Seconds));
   EXPECT_EQ(status, h.Status);
   EXPECT_EQ(game.Read("mission.bat"), h.HandOff);

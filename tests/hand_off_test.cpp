@@ -44,7 +44,6 @@ class HandOffTest : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-handoff-XXXXXX").string();
     gameDir = mkdtemp(pattern.data());
     chainRan = false;
-    unsetenv("VORTELLAN_TEST_NO_FLUSH");  // the file flushed to the disk, as a player runs it
   }
   void TearDown() override {
     std::filesystem::permissions(gameDir, std::filesystem::perms::owner_all);
@@ -53,6 +52,7 @@ class HandOffTest : public ::testing::Test {
   int RunWay(void (*way)()) {
     pc::MachineOptions options;
     options.directory = gameDir;
+    options.disk.flush = true;  // the file flushed to the disk, as a player runs it
     machine = std::make_unique<pc::Machine>(options);
     machine->host = &watcher;
     static void (*chosen)();

@@ -128,6 +128,12 @@ TEST(ScriptTest, BadLinesAreNamedByNumber) {
       {"heap 0\n", 1, "heap needs a number of bytes from 1 to 655360, not '0'"},
       {"heap 655361\n", 1, "heap needs a number of bytes from 1 to 655360"},
       {"heap lots\n", 1, "not 'lots'"},
+      {"key a\nnoflush\n", 2, "noflush must come before any other line"},
+      {"noflush now\n", 1, "noflush takes no arguments"},
+      {"click 1 2\nwritedelay 10\n", 2, "writedelay must come before any other line"},
+      {"writedelay\n", 1, "writedelay needs one number of microseconds from 0 to 1000000"},
+      {"writedelay 1000001\n", 1, "writedelay needs one number of microseconds"},
+      {"writedelay 5ms\n", 1, "writedelay needs one number of microseconds"},
       {"key a\r\nkey b\r\nKEY c\r\n", 3, "unknown command 'KEY'"},
   };
   for (const Case& c : cases) {
@@ -143,10 +149,15 @@ TEST(ScriptTest, OptionsComeFromTheScript) {
   const pc::MachineOptions plain = headless::OptionsFor(Parse("key a\n"));
   EXPECT_TRUE(plain.mouse);
   EXPECT_EQ(plain.heapBytes, pc::MachineOptions{}.heapBytes);
-  const pc::MachineOptions custom = headless::OptionsFor(Parse("heap 4096\nnomouse\n"), "/tmp");
+  EXPECT_TRUE(plain.disk.flush);
+  EXPECT_EQ(plain.disk.writeStepDelayMicros, 0u);
+  const pc::MachineOptions custom =
+      headless::OptionsFor(Parse("heap 4096\nnomouse\nnoflush\nwritedelay 5000\n"), "/tmp");
   EXPECT_FALSE(custom.mouse);
   EXPECT_EQ(custom.heapBytes, 4096u);
   EXPECT_EQ(custom.directory, "/tmp");
+  EXPECT_FALSE(custom.disk.flush);
+  EXPECT_EQ(custom.disk.writeStepDelayMicros, 5000u);
 }
 
 // ---- Running scripts ----------------------------------------------------------------------------

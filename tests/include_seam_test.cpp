@@ -64,10 +64,8 @@ std::string HostOf(const std::string& path) {
 using Include = std::pair<std::string, std::string>;
 
 // Includes the seam allows while their owners move them out.
-const std::set<Include> kKnownExceptions = {
-    {"platform/dos_files.cpp", "dirent.h"},   {"platform/dos_files.cpp", "fcntl.h"},
-    {"platform/dos_files.cpp", "sys/stat.h"}, {"platform/dos_files.cpp", "unistd.h"},
-    {"platform/video_ram.cpp", "sys/mman.h"}, {"platform/video_ram.cpp", "csignal"}};
+const std::set<Include> kKnownExceptions = {{"platform/video_ram.cpp", "sys/mman.h"},
+                                            {"platform/video_ram.cpp", "csignal"}};
 
 struct SeamReport {
   std::set<std::string> foldersRead;

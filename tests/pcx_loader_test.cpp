@@ -72,9 +72,11 @@ class PcxLoaderTest : public GraphicsTest {
     GraphicsTest::SetUp();
     Prepare();
   }
-  // A new machine for the next case of a table.
-  void Fresh() {
-    Boot();
+  // A new machine for the next case of a table, with the failures its disk is to have.
+  void Fresh(std::function<int(pc::RawFileOp)> faults = {}) {
+    pc::MachineOptions options;
+    options.rawFileFault = std::move(faults);
+    Boot(options);
     StartPages();
     Prepare();
   }
@@ -324,11 +326,10 @@ TEST_F(PcxLoaderTest, FileFailuresAfterTheOpenAreRunTimeErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    int seen = 0;
+    Fresh([&](Op op) { return op == c.op && ++seen == c.occurrence ? c.error : 0; });
     // Two reads: the header and most of the data, then the rest, the marker and the palette.
     Put("pic.pcx", PcxFile(Singles(kPcxReadBuffer + 100)));
-    int seen = 0;
-    M().rawFileFault = [&](Op op) { return op == c.op && ++seen == c.occurrence ? c.error : 0; };
     EXPECT_EQ(Ends([] { Load("pic.pcx"); }), c.error);
     EXPECT_NE(M().errorOutput.find(c.what), std::string::npos) << M().errorOutput;
   }
@@ -354,13 +355,12 @@ TEST_F(PcxLoaderTest, ALoadIsItsSizeItsBlockReadsAndItsClose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    Put("pic.pcx", PcxFile(Singles(c.dataBytes)));
     std::vector<Op> ops;
-    M().rawFileFault = [&](Op op) {
+    Fresh([&](Op op) {
       ops.push_back(op);
       return 0;
-    };
+    });
+    Put("pic.pcx", PcxFile(Singles(c.dataBytes)));
     EXPECT_EQ(Load("pic.pcx"), 0);
     EXPECT_EQ(ops, c.ops);
     EXPECT_EQ(PageBytes(ActivePage.Address), PageAfter(Singles(c.dataBytes)));
@@ -369,8 +369,8 @@ TEST_F(PcxLoaderTest, ALoadIsItsSizeItsBlockReadsAndItsClose) {
 }
 
 TEST_F(PcxLoaderTest, ClosingARefusedFileIsCheckedToo) {
+  Fresh([](pc::RawFileOp op) { return op == pc::RawFileOp::Close ? 6 : 0; });
   Put("pic.pcx", PcxFile({1}, 4));
-  M().rawFileFault = [](pc::RawFileOp op) { return op == pc::RawFileOp::Close ? 6 : 0; };
   EXPECT_EQ(Ends([] { Load("pic.pcx"); }), 6);
   EXPECT_NE(M().errorOutput.find("invalid file handle: pic.pcx (close)"), std::string::npos);
 }
@@ -398,15 +398,14 @@ TEST_F(PcxLoaderTest, ShortReadsOfHeaderMarkerOrPaletteAreRunTimeErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    Put("pic.pcx", file);
     const std::filesystem::path path = Dir() / "pic.pcx";
     int reads = 0;
-    M().rawFileFault = [&](pc::RawFileOp op) {
+    Fresh([&](pc::RawFileOp op) {
       if (op == pc::RawFileOp::Read && ++reads == 1)
         std::filesystem::resize_file(path, static_cast<uintmax_t>(c.cutTo));
       return op == pc::RawFileOp::Seek ? c.seekError : 0;
-    };
+    });
+    Put("pic.pcx", file);
     EXPECT_EQ(Ends([] { Load("pic.pcx"); }), c.error);
     EXPECT_NE(M().errorOutput.find(c.what), std::string::npos) << M().errorOutput;
   }
@@ -425,14 +424,13 @@ TEST_F(PcxLoaderTest, AFileThatShrinksWhileBeingReadStopsAtItsNewEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    Put("pic.pcx", PcxFile(Singles(3 * kPcxReadBuffer)));
     int reads = 0;
     const std::filesystem::path path = Dir() / "pic.pcx";
-    M().rawFileFault = [&](pc::RawFileOp op) {
+    Fresh([&](pc::RawFileOp op) {
       if (op == pc::RawFileOp::Read && ++reads == 2) std::filesystem::resize_file(path, c.cutTo);
       return 0;
-    };
+    });
+    Put("pic.pcx", PcxFile(Singles(3 * kPcxReadBuffer)));
     // The marker is gone with the rest: the file is refused once the reading stops.
     EXPECT_EQ(Ends([] { Load("pic.pcx"); }), pc::kDiskReadError);
     EXPECT_NE(M().errorOutput.find("disk read error: pic.pcx (palette marker)"), std::string::npos)
@@ -447,14 +445,13 @@ TEST_F(PcxLoaderTest, AFileThatShrinksWhileBeingReadStopsAtItsNewEnd) {
 TEST_F(PcxLoaderTest, APictureOfTwoGibibytesIsRefusedUnread) {
   for (const uintmax_t bytes : {(uintmax_t{1} << 31) - 1, uintmax_t{1} << 31, uintmax_t{1} << 33}) {
     SCOPED_TRACE(bytes);
-    Fresh();
-    Put("pic.pcx", PcxFile(Singles(1000)));
-    std::filesystem::resize_file(Dir() / "pic.pcx", bytes);
     int reads = 0;
-    M().rawFileFault = [&](pc::RawFileOp op) {
+    Fresh([&](pc::RawFileOp op) {
       reads += op == pc::RawFileOp::Read;
       return 0;
-    };
+    });
+    Put("pic.pcx", PcxFile(Singles(1000)));
+    std::filesystem::resize_file(Dir() / "pic.pcx", bytes);
     const int32_t freeBefore = pc::MemAvail();
     EXPECT_EQ(Load("pic.pcx"), 2);
     EXPECT_EQ(reads, 0);

@@ -23,9 +23,9 @@
 #include "hosts/common/picture_layout.h"
 #include "hosts/common/present.h"
 #include "hosts/sdl/sharp_scaler.h"
-#include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_host.h"
 #include "platform/machine.h"
+#include "platform/os/stop_signals.h"
 
 namespace window_host {
 namespace {
@@ -665,8 +665,8 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAsItsQuitDoes) {
 
 TEST_F(WindowHostTest, AStopSignalEndsTheProgramThroughItsBreakWithTheSignalsStatus) {
   // The signals go to this test's own process (each test runs in one of its own); the host
-  // watches their pipe from its opening, so it opens again after they are installed.
-  InstallStopSignals();
+  // waits for their bell from its opening, so it opens again after they are installed.
+  pc::os::InstallStopSignals();
   TearDown();
   SetUp();
   static bool broke;
@@ -690,25 +690,23 @@ TEST_F(WindowHostTest, AStopSignalEndsTheProgramThroughItsBreakWithTheSignalsSta
   EXPECT_EQ(host_->StopStatus(), kStatusHungUp);
 }
 
-TEST_F(WindowHostTest, TheSignalWakePushesAnEventTheMomentItsPipeIsWritten) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+TEST_F(WindowHostTest, TheSignalWakePushesAnEventTheMomentItsBellRings) {
+  pc::os::Bell bell;
+  ASSERT_TRUE(bell.Ready());
   const uint32_t type = SDL_RegisterEvents(1);
   {
     SignalWake wake;
-    ASSERT_TRUE(wake.Start(fds[0], type));
+    ASSERT_TRUE(wake.Start(bell, type));
     SDL_Event event;
     EXPECT_EQ(SDL_WaitEventTimeout(&event, 50), 0) << "an event before any signal";
     std::thread handler([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      (void)!write(fds[1], "x", 1);
+      bell.Ring();
     });
     ASSERT_EQ(SDL_WaitEventTimeout(&event, 60000), 1);
     handler.join();
     EXPECT_EQ(event.type, type);
   }
-  close(fds[0]);
-  close(fds[1]);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "hosts/common/game_directory.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
+
+#include "platform/os/files.h"
 
 // The build gives both; a build without them (the browser's) has no installed demo.
 #ifndef VORTELLAN_BIN_TO_DATA
@@ -25,7 +25,7 @@ bool SameLetters(const std::string& a, const std::string& b) {
          });
 }
 
-bool Writable(const fs::path& dir) { return access(dir.c_str(), W_OK) == 0; }
+bool Writable(const fs::path& dir) { return os::MayWrite(dir); }
 
 }  // namespace
 
@@ -45,9 +45,8 @@ std::string NoMainPictureLine(const fs::path& dir) {
 
 std::vector<fs::path> DemoPlaces() {
   std::vector<fs::path> places;
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec)
+  const fs::path self = os::ExecutablePath();
+  if (!self.empty())
     places.push_back((self.parent_path() / VORTELLAN_BIN_TO_DATA / "vortellan" / "demo").lexically_normal());
   if (VORTELLAN_SOURCE_DEMO[0] != '\0') places.push_back(VORTELLAN_SOURCE_DEMO);
   return places;

@@ -69,11 +69,19 @@ class Parser {
     const std::string_view command = words[0];
     const std::vector<std::string_view> args(words.begin() + 1, words.end());
 
-    if (command == "nomouse" || command == "heap") {
+    if (command == "nomouse" || command == "heap" || command == "noflush" || command == "writedelay") {
       if (seenStep_) return Error(command, "must come before any other line");
-      if (command == "nomouse") {
+      if (command == "nomouse" || command == "noflush") {
         if (!args.empty()) return Error(command, "takes no arguments");
-        script_.NoMouse = true;
+        (command == "nomouse" ? script_.NoMouse : script_.NoFlush) = true;
+        return std::nullopt;
+      }
+      if (command == "writedelay") {
+        uint64_t micros = 0;
+        if (args.size() != 1 || !Number(args[0], 0, kMaxWriteDelayMicros, micros))
+          return Error(command,
+                       "needs one number of microseconds from 0 to " + std::to_string(kMaxWriteDelayMicros));
+        script_.WriteDelayMicros = static_cast<uint32_t>(micros);
         return std::nullopt;
       }
       uint64_t bytes = 0;

@@ -42,6 +42,10 @@ struct Step {
 struct Script {
   bool NoMouse = false;
   std::optional<uint32_t> HeapBytes;
+  // The disk: written files not flushed to it (noflush), a pause between the steps of writing
+  // one (writedelay), for tests that end the process inside a write.
+  bool NoFlush = false;
+  uint32_t WriteDelayMicros = 0;
   std::vector<Step> Steps;
   // Polls asked for by wait lines after the last step.
   uint64_t TrailingWaitPolls = 0;
@@ -55,6 +59,7 @@ struct ScriptError {
 // The largest heap a DOS program can have: all of conventional memory.
 constexpr uint32_t kMaxHeapBytes = 640 * 1024;
 constexpr uint64_t kMaxWaitPolls = 1'000'000'000;
+constexpr uint32_t kMaxWriteDelayMicros = 1'000'000;
 
 // Reads a whole script; the first bad line gives the error (answering false) and leaves script
 // unspecified.

@@ -75,6 +75,8 @@ pc::MachineOptions OptionsFor(const Script& script, const std::filesystem::path&
   options.mouse = !script.NoMouse;
   if (script.HeapBytes) options.heapBytes = *script.HeapBytes;
   options.directory = directory;
+  options.disk.flush = !script.NoFlush;
+  options.disk.writeStepDelayMicros = script.WriteDelayMicros;
   return options;
 }
 

@@ -1,7 +1,9 @@
 #include "hosts/sdl/display_lost.h"
 
 #include <SDL.h>
-#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #if defined(VORTELLAN_X11)
 #include <X11/Xlib.h>
@@ -15,8 +17,8 @@ namespace {
 
 extern "C" int DisplayLost(Display*) {
   static const char kLine[] = "vortellan: the connection to the display was lost\n";
-  (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  _exit(kStatusDisplayLost);
+  std::fputs(kLine, stderr);  // unbuffered: out before the end
+  std::_Exit(kStatusDisplayLost);
 }
 
 XErrorHandler previousErrorHandler = nullptr;

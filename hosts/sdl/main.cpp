@@ -9,14 +9,14 @@
 #include "frontend/program_entry.h"
 #include "hosts/common/game_directory.h"
 #include "hosts/common/run_program.h"
-#include "hosts/common/user_dirs.h"
 #include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/display_open.h"
 #include "hosts/sdl/settings.h"
-#include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
 #include "platform/machine.h"
+#include "platform/os/stop_signals.h"
+#include "platform/os/user_dirs.h"
 #include "platform/sanitizers.h"
 
 #if defined(VORTELLAN_ASAN)
@@ -54,7 +54,7 @@ int RunWithoutAScreen(const pc::MachineOptions& options) {
 
 int main(int argc, char** argv) {
   // A stop signal arriving while the window opens must still end the program as a quit.
-  window_host::InstallStopSignals();
+  pc::os::InstallStopSignals();
   // Every mistake on the command line is reported before a window opens.
   window_host::WindowOptions options;
   if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr))
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
   const window_host::Settings settings = window_host::ReadSettings(settingsPath, std::cerr);
   const window_host::WindowStart start = window_host::StartFrom(options, settings);
-  const std::filesystem::path gameDirectory =
-      pc::ChooseGameDirectory(options.gameDirectory, ".", pc::DemoPlaces(), pc::UserDataHome(), std::cerr);
+  const std::filesystem::path gameDirectory = pc::ChooseGameDirectory(
+      options.gameDirectory, ".", pc::DemoPlaces(), pc::os::UserDataHome(), std::cerr);
 
   pc::MachineOptions machineOptions;
   machineOptions.mouse = options.mouse;

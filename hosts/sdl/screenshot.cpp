@@ -1,13 +1,9 @@
 #include "hosts/sdl/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "hosts/common/png_writer.h"
+#include "platform/os/files.h"
 
 namespace window_host {
 
@@ -23,22 +19,16 @@ std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Fra
     char name[32];
     std::snprintf(name, sizeof name, "vortellan-%04d.png", n);
     const std::string path = (directory / name).string();
-    // O_EXCL refuses any name that exists, a link included, without following it.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = std::string(name) + ": " + std::strerror(errno);
-      return {};
-    }
-    std::FILE* file = fdopen(fd, "wb");
+    // Any name that exists is refused, a link included, without following it.
+    pc::os::Error failed;
+    std::FILE* file = pc::os::CreateNewStream(path, 0644, failed);
     if (!file) {
-      close(fd);
-      unlink(path.c_str());
-      error = std::string(name) + ": " + std::strerror(errno);
+      if (failed.kind == pc::os::ErrorKind::Exists) continue;
+      error = std::string(name) + ": " + pc::os::Describe(failed);
       return {};
     }
     if (!pc::WritePng(file, name, frame, true, error)) {
-      unlink(path.c_str());
+      std::remove(path.c_str());
       return {};
     }
     return name;

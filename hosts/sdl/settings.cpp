@@ -1,9 +1,6 @@
 #include "hosts/sdl/settings.h"
 
-#include <fcntl.h>
 #include <ini.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +10,8 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
-#include "hosts/common/user_dirs.h"
+#include "platform/os/replace.h"
+#include "platform/os/user_dirs.h"
 
 namespace window_host {
 
@@ -107,7 +105,7 @@ bool Quiet(std::string_view line) {
 }  // namespace
 
 std::filesystem::path DefaultSettingsPath() {
-  const std::filesystem::path home = pc::UserConfigHome();
+  const std::filesystem::path home = pc::os::UserConfigHome();
   return home.empty() ? home : home / "vortellan" / "vortellan.conf";
 }
 
@@ -171,37 +169,14 @@ bool WriteSettings(const std::filesystem::path& path, const Settings& settings, 
   std::error_code ec;
   const fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   fs::create_directories(directory, ec);
-  std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const std::string text = FormatSettings(settings);
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (!ok) error = std::strerror(errno);
-  if (ok && fsync(fd) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  // mkstemp makes the file private; settings are the player's, readable as any dotfile.
-  fchmod(fd, 0644);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  pc::os::ReplaceRules rules;
+  // Settings are the player's, readable as any dotfile, whatever the umask.
+  rules.mode = pc::os::ModeRule::Given;
+  rules.permissions = 0644;
+  rules.flushDirectory = false;
+  const pc::os::ReplaceFailure failure = pc::os::ReplaceFile(path, FormatSettings(settings), rules);
+  if (failure) error = pc::os::Describe(failure.error);
+  return !failure;
 }
 
 }  // namespace window_host

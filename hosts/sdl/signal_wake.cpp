@@ -1,56 +1,35 @@
 #include "hosts/sdl/signal_wake.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <functional>
 #include <system_error>
 
 namespace window_host {
 
 SignalWake::~SignalWake() {
   if (thread_.joinable()) {
-    const char byte = 1;
-    (void)!write(stopWrite_, &byte, 1);
+    stop_.Ring();
     thread_.join();
   }
-  if (stopRead_ >= 0) close(stopRead_);
-  if (stopWrite_ >= 0) close(stopWrite_);
 }
 
-bool SignalWake::Start(int signalFd, uint32_t eventType) {
-  if (signalFd < 0 || thread_.joinable()) return false;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  stopRead_ = fds[0];
-  stopWrite_ = fds[1];
+bool SignalWake::Start(pc::os::Bell& signal, uint32_t eventType) {
+  if (!signal.Ready() || !stop_.Ready() || thread_.joinable()) return false;
   try {
-    thread_ = std::thread(&SignalWake::Watch, this, signalFd, eventType);
+    thread_ = std::thread(&SignalWake::Watch, this, std::ref(signal), eventType);
   } catch (const std::system_error&) {
     return false;
   }
   return true;
 }
 
-void SignalWake::Watch(int signalFd, uint32_t eventType) {
-  for (;;) {
-    pollfd fds[2] = {{signalFd, POLLIN, 0}, {stopRead_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    if (fds[0].revents & POLLIN) {
-      // Only the first stop signal counts, so one read is enough, and cannot block.
-      char bytes[16];
-      (void)!read(signalFd, bytes, sizeof bytes);
-      SDL_Event event{};
-      event.type = eventType;
-      SDL_PushEvent(&event);
-    } else if (fds[0].revents != 0) {
-      return;
-    }
+void SignalWake::Watch(pc::os::Bell& signal, uint32_t eventType) {
+  using Rang = pc::os::Bell::Rang;
+  while (signal.WaitWith(stop_) == Rang::This) {
+    // Only the first stop signal counts, so what rang so far is one ring.
+    signal.Quiet();
+    SDL_Event event{};
+    event.type = eventType;
+    SDL_PushEvent(&event);
   }
 }
 

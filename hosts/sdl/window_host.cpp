@@ -1,7 +1,6 @@
 #include "hosts/sdl/window_host.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -9,11 +8,11 @@
 
 #include "hosts/common/game_directory.h"
 #include "hosts/common/key_translation.h"
-#include "hosts/common/user_dirs.h"
 #include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/screenshot.h"
-#include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/window_icon.h"
+#include "platform/os/stop_signals.h"
+#include "platform/os/user_dirs.h"
 
 namespace window_host {
 
@@ -106,7 +105,8 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   // Key events carry everything the PC keyboard needs; composed text is not wanted.
   SDL_StopTextInput();
   signalEvent_ = SDL_RegisterEvents(1);
-  if (signalEvent_ != static_cast<uint32_t>(-1)) signalWake_.Start(StopSignalFd(), signalEvent_);
+  if (pc::os::Bell* bell = pc::os::StopSignalBell(); bell && signalEvent_ != static_cast<uint32_t>(-1))
+    signalWake_.Start(*bell, signalEvent_);
   return true;
 }
 
@@ -129,10 +129,10 @@ bool WindowHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input)
 }
 
 StopRequest WindowHost::PendingStop() {
-  const int signal = PendingStopSignal();
-  if (signal == SIGINT) return StopRequest::Interrupt;
-  if (signal == SIGTERM) return StopRequest::Terminate;
-  if (signal == SIGHUP) return StopRequest::HangUp;
+  const pc::os::StopSignal signal = pc::os::PendingStopSignal();
+  if (signal == pc::os::StopSignal::Interrupt) return StopRequest::Interrupt;
+  if (signal == pc::os::StopSignal::Terminate) return StopRequest::Terminate;
+  if (signal == pc::os::StopSignal::HangUp) return StopRequest::HangUp;
   return StopRequest::None;
 }
 
@@ -390,7 +390,7 @@ void WindowHost::SaveScreenshot(pc::Machine& machine) {
   pc::ComposeFrame(machine, *shot);
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path directory = pc::ScreenshotDirectory(machine.options.directory, pc::UserDataHome());
+  const fs::path directory = pc::ScreenshotDirectory(machine.options.directory, pc::os::UserDataHome());
   std::string error;
   const std::string name = window_host::SaveScreenshot(directory, *shot, error);
   if (!name.empty())

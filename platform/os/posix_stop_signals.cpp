@@ -1,6 +1,6 @@
-#include "hosts/sdl/stop_signals.h"
-
+// The stop requests on POSIX: SIGINT, SIGTERM and SIGHUP, and a bell that is a pipe.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,23 +8,66 @@
 #include <csignal>
 #include <initializer_list>
 
-namespace window_host {
+#include "platform/os/stop_signals.h"
+
+namespace pc::os {
+
+// ---- Bell -------------------------------------------------------------------------------------
+
+Bell::Bell() {
+  int fds[2];
+  // Non-blocking both ways: a ring into a full pipe is a ring already, and Quiet reads what
+  // there is.
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    read_ = fds[0];
+    write_ = fds[1];
+  }
+}
+
+Bell::~Bell() {
+  if (read_ >= 0) close(static_cast<int>(read_));
+  if (write_ >= 0) close(static_cast<int>(write_));
+}
+
+void Bell::Ring() {
+  if (write_ < 0) return;
+  const int saved = errno;
+  const char byte = 1;
+  (void)!write(static_cast<int>(write_), &byte, 1);
+  errno = saved;
+}
+
+Bell::Rang Bell::WaitWith(const Bell& other) const {
+  for (;;) {
+    pollfd fds[2] = {{static_cast<int>(read_), POLLIN, 0}, {static_cast<int>(other.read_), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return Rang::Broken;
+    }
+    if (fds[1].revents != 0) return Rang::Other;
+    if (fds[0].revents & POLLIN) return Rang::This;
+    if (fds[0].revents != 0) return Rang::Broken;
+  }
+}
+
+void Bell::Quiet() {
+  char bytes[16];
+  while (read(static_cast<int>(read_), bytes, sizeof bytes) > 0) {
+  }
+}
+
+// ---- The stop signals -------------------------------------------------------------------------
 
 namespace {
 
 volatile std::sig_atomic_t pendingSignal = 0;
-int wakeRead = -1;
-int wakeWrite = -1;
+// Made once and kept for the life of the process, as the handler may ring it at any moment.
+Bell* stopBell = nullptr;
 
 extern "C" void NoteStopSignal(int signal) {
   if (pendingSignal == 0) {
     pendingSignal = signal;
-    if (wakeWrite >= 0) {
-      const int saved = errno;
-      const char byte = 1;
-      (void)!write(wakeWrite, &byte, 1);
-      errno = saved;
-    }
+    if (stopBell) stopBell->Ring();
     return;
   }
   // A second one: the program did not end at the first (it is not polling, or its quit hangs),
@@ -36,11 +79,9 @@ extern "C" void NoteStopSignal(int signal) {
 }  // namespace
 
 void InstallStopSignals() {
-  int fds[2];
-  if (wakeRead < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
-  }
+  // Never destroyed: a signal may come while the process ends.
+  static Bell* const bell = new Bell;
+  if (bell->Ready()) stopBell = bell;
   struct sigaction action {};
   action.sa_handler = &NoteStopSignal;
   sigemptyset(&action.sa_mask);
@@ -49,8 +90,19 @@ void InstallStopSignals() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-int PendingStopSignal() { return pendingSignal; }
+StopSignal PendingStopSignal() {
+  switch (pendingSignal) {
+    case SIGINT:
+      return StopSignal::Interrupt;
+    case SIGTERM:
+      return StopSignal::Terminate;
+    case SIGHUP:
+      return StopSignal::HangUp;
+    default:
+      return StopSignal::None;
+  }
+}
 
-int StopSignalFd() { return wakeRead; }
+Bell* StopSignalBell() { return stopBell; }
 
-}  // namespace window_host
+}  // namespace pc::os

@@ -1,8 +1,8 @@
-#include "hosts/common/user_dirs.h"
-
 #include <cstdlib>
 
-namespace pc {
+#include "platform/os/user_dirs.h"
+
+namespace pc::os {
 
 namespace {
 
@@ -20,4 +20,4 @@ std::filesystem::path FromEnvironment(const char* variable, const char* underHom
 std::filesystem::path UserConfigHome() { return FromEnvironment("XDG_CONFIG_HOME", ".config"); }
 std::filesystem::path UserDataHome() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
 
-}  // namespace pc
+}  // namespace pc::os

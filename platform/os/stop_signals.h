@@ -1,16 +1,42 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP ask the program to end as its quit does, rather than killing it: the
-// handler only notes the signal and wakes the host (a byte down a pipe), and the window host
-// raises a Ctrl-Break at the program's next poll, where ending the program is safe. A second
-// stop signal before the program has ended kills it at once, as the signal would have without
-// us.
-namespace window_host {
+// The system's requests to end the program (SIGINT, SIGTERM and SIGHUP here) are taken as its
+// quit does, rather than killing it: the handler only notes the first and rings a bell, and the
+// window host raises a Ctrl-Break at the program's next poll, where ending the program is safe.
+// A second stop request before the program has ended kills it at once, as the signal would
+// have without us.
+#include <cstdint>
+
+namespace pc::os {
+
+enum class StopSignal { None, Interrupt, Terminate, HangUp };
+
+// What one thread, or a signal handler, rings and another thread waits for.
+class Bell {
+ public:
+  Bell();
+  ~Bell();
+  Bell(const Bell&) = delete;
+  Bell& operator=(const Bell&) = delete;
+
+  // False when the system gave no bell; nothing then rings.
+  bool Ready() const { return read_ >= 0; }
+  // Safe in a signal handler.
+  void Ring();
+  enum class Rang { This, Other, Broken };
+  // Waits until this bell or other rings (other first when both have), or the wait fails.
+  Rang WaitWith(const Bell& other) const;
+  // Takes the rings so far, so that a wait waits again.
+  void Quiet();
+
+ private:
+  intptr_t read_ = -1, write_ = -1;
+};
 
 void InstallStopSignals();
-// The first stop signal received so far (SIGINT, SIGTERM or SIGHUP), or 0.
-int PendingStopSignal();
-// Readable once a stop signal has arrived (-1 before InstallStopSignals): what a wait that a
-// signal must cut short waits on.
-int StopSignalFd();
+// The first stop request received so far.
+StopSignal PendingStopSignal();
+// Rings once a stop request has arrived; null before InstallStopSignals or when the system gave
+// no bell.
+Bell* StopSignalBell();
 
-}  // namespace window_host
+}  // namespace pc::os

@@ -1,13 +1,13 @@
 #pragma once
-// The per-user places of the XDG base directory rules, where a desktop program keeps its
-// settings and its data. Empty when neither the variable nor HOME gives one.
+// The per-user places where a desktop program keeps its settings and its data: on POSIX those
+// of the XDG base directory rules. Empty when the system gives none.
 #include <filesystem>
 
-namespace pc {
+namespace pc::os {
 
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path UserConfigHome();
 // $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path UserDataHome();
 
-}  // namespace pc
+}  // namespace pc::os

@@ -205,7 +205,10 @@ inline InProcess RunInProcess(const std::string& text, const std::filesystem::pa
     return run;
   }
   std::ostringstream diagnostics;
-  run.Machine = std::make_unique<pc::Machine>(headless::OptionsFor(script, directory));
+  pc::MachineOptions options = headless::OptionsFor(script, directory);
+  // Only a power cut shows the flushes, which cost tens of milliseconds on a busy machine.
+  options.disk.flush = false;
+  run.Machine = std::make_unique<pc::Machine>(options);
   WatchingHost host(script, diagnostics, std::move(watch));
   run.Machine->host = &host;
   run.Status = pc::Run(*run.Machine, &ProgramEntry);

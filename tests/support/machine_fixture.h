@@ -13,10 +13,13 @@
 
 class MachineTest : public ::testing::Test {
  protected:
-  // Options a test may change before calling Boot (SetUp boots with the defaults).
+  // Options a test may change before calling Boot (SetUp boots with the defaults). The files
+  // written are not flushed to the disk: only a power cut shows the flushes, which cost tens of
+  // milliseconds on a busy machine (the hand-off's own tests make machines that flush).
   void Boot(pc::MachineOptions options = {}) {
     scope_.reset();
     if (options.directory == ".") options.directory = Dir();
+    options.disk.flush = false;
     machine_ = std::make_unique<pc::Machine>(options);
     scope_.emplace(*machine_);
   }

@@ -1,8 +1,5 @@
 #include "tools/check/game_directory.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "frontend/campaign_menus.h"
@@ -10,6 +7,7 @@
 #include "frontend/program_entry.h"
 #include "graphics/font.h"
 #include "graphics/screen_pages.h"
+#include "platform/os/files.h"
 
 namespace check {
 
@@ -121,7 +119,7 @@ std::vector<GameFile> CheckFiles(GameDirectory& game, Findings& findings) {
                    "put the file itself in its place");
       continue;
     }
-    if (::access(opened.c_str(), R_OK) != 0) {
+    if (!pc::os::MayRead(opened)) {
       findings.Add(shown, Severity::Error, "cannot be read (no permission); " + MissingEffect(file),
                    "make it readable (chmod a+r)");
       continue;
