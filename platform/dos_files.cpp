@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "platform/pc.h"
-#include "platform/video_ram.h"
 
 namespace pc {
 
@@ -203,7 +202,6 @@ int DosFiles::Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
   // No further than the size at the open: that is the file's end as the program knows it.
   while (got < count && f->position < f->size) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(count - got, f->size - f->position));
-    VideoRam::BeforeSystemWrite(out + got, want);
     size_t n = 0;
     if (const os::Error e = f->file.Read(out + got, want, n))
       return FromError(e, false) == kAccessDenied ? kAccessDenied : kDiskReadError;

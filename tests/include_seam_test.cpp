@@ -64,8 +64,7 @@ std::string HostOf(const std::string& path) {
 using Include = std::pair<std::string, std::string>;
 
 // Includes the seam allows while their owners move them out.
-const std::set<Include> kKnownExceptions = {{"platform/video_ram.cpp", "sys/mman.h"},
-                                            {"platform/video_ram.cpp", "csignal"}};
+const std::set<Include> kKnownExceptions = {};
 
 struct SeamReport {
   std::set<std::string> foldersRead;

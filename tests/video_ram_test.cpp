@@ -1,5 +1,6 @@
-// Video memory that tells whether it was written: the first write after Watch is noted and goes
-// through, whoever makes it (the program's stores, a file read straight into it).
+// Video memory is plain memory that whoever writes it changes at once (the program's stores, a
+// file read straight into it), and the host's compare sees every change of the visible page and
+// nothing else.
 #include "platform/video_ram.h"
 
 #include <gtest/gtest.h>
@@ -8,87 +9,66 @@
 #include <fstream>
 #include <string>
 
+#include "hosts/common/change_watch.h"
 #include "support/machine_fixture.h"
 
 namespace {
 
-TEST(VideoRamTest, OnlyAWriteAfterWatchIsNoted) {
+using window_host::ChangeWatch;
+
+TEST(VideoRamTest, StartsBlankInPagesOfItsOwn) {
   pc::VideoRam ram;
-  EXPECT_TRUE(ram.Written()) << "before any watch nothing is known";
-  ASSERT_TRUE(ram.Watch());
-  EXPECT_TRUE(ram.Watching());
-  EXPECT_FALSE(ram.Written());
-  volatile uint8_t read = ram[1234];
-  (void)read;
-  EXPECT_FALSE(ram.Written()) << "a read is not a write";
-  struct Case {
-    const char* what;
-    size_t offset;
-  };
-  for (const Case c : {Case{"the first byte", 0}, Case{"the middle of a page", 30000},
-                       Case{"the last visible byte", 63999}, Case{"the last byte", 65535}}) {
-    ASSERT_TRUE(ram.Watch());
-    EXPECT_FALSE(ram.Written()) << c.what;
-    ram[c.offset] = 0x5A;
-    EXPECT_TRUE(ram.Written()) << c.what;
-    EXPECT_EQ(ram[c.offset], 0x5A) << c.what << ": the write itself went through";
-    ram[c.offset + (c.offset ? -1 : 1)] = 0x11;  // and the next one without another fault
-    EXPECT_EQ(ram[c.offset + (c.offset ? -1 : 1)], 0x11) << c.what;
-  }
-  // Watching again when nothing was written keeps the state.
-  ASSERT_TRUE(ram.Watch());
-  ASSERT_TRUE(ram.Watch());
-  EXPECT_FALSE(ram.Written());
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(ram.data()) % 4096, 0u);
+  for (size_t i = 0; i < ram.size(); ++i) ASSERT_EQ(ram[i], 0) << i;
   ram.fill(7);
-  EXPECT_TRUE(ram.Written());
-  EXPECT_EQ(ram[40000], 7);
-}
-
-TEST(VideoRamTest, EachMemoryNotesOnlyItsOwnWrites) {
-  pc::VideoRam a, b;
-  ASSERT_TRUE(a.Watch());
-  ASSERT_TRUE(b.Watch());
-  b[10] = 1;
-  EXPECT_FALSE(a.Written());
-  EXPECT_TRUE(b.Written());
-  {
-    // A memory that goes away while watched leaves the others watched.
-    pc::VideoRam c;
-    ASSERT_TRUE(c.Watch());
-  }
-  std::memset(a.data() + 100, 3, 5000);
-  EXPECT_TRUE(a.Written());
-  EXPECT_EQ(a[5099], 3);
-}
-
-TEST(VideoRamDeathTest, AFaultElsewhereStillEndsTheProgram) {
-  EXPECT_DEATH(
-      {
-        pc::VideoRam ram;
-        (void)ram.Watch();
-        volatile uint8_t* nowhere = nullptr;
-        *nowhere = 1;
-      },
-      "");
+  EXPECT_EQ(ram[0], 7);
+  EXPECT_EQ(ram[65535], 7);
 }
 
 class VideoRamFileTest : public MachineTest {};
 
-TEST_F(VideoRamFileTest, AFileReadIntoWatchedVideoMemoryArrivesAndIsNoted) {
+// The visible page changed by stores anywhere in it, by the same bytes written again, and by
+// stores past it, in the memory the program may use for itself.
+TEST_F(VideoRamFileTest, TheCompareSeesAChangeOfTheVisiblePageAndNothingElse) {
+  struct Case {
+    const char* what;
+    size_t offset;
+    bool differs;  // a byte that was not there before
+    bool visible;
+  };
+  const Case cases[] = {
+      {"the first byte", 0, true, true},
+      {"the middle", 30000, true, true},
+      {"the last visible byte", 63999, true, true},
+      {"the first byte, written again as it was", 0, false, false},
+      {"past the visible page", 64000, true, false},
+      {"the last byte", 65535, true, false},
+  };
+  ChangeWatch watch;
+  (void)watch.Look(M());
+  for (const Case& c : cases) {
+    uint8_t& byte = M().vga.memory[c.offset];
+    byte = static_cast<uint8_t>(c.differs ? byte ^ 0x5A : byte);
+    EXPECT_EQ(watch.Look(M()).visible, c.visible) << c.what;
+    EXPECT_FALSE(watch.Look(M()).visible) << c.what << ", looked at twice";
+  }
+}
+
+TEST_F(VideoRamFileTest, AFileReadIntoVideoMemoryArrivesAndIsSeen) {
   std::string bytes(40000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
   std::ofstream(Dir() / "screen.raw", std::ios::binary) << bytes;
   pc::RawFile f;
   pc::Reset(f, "screen.raw");
   ASSERT_EQ(pc::IOResult(), 0);
-  ASSERT_TRUE(M().vga.memory.Watch());
+  ChangeWatch watch;
+  (void)watch.Look(M());
   uint8_t* video = pc::VideoMemory();
   size_t at = 0;
   for (const uint16_t count : {uint16_t{16}, uint16_t{32000}, uint16_t{7984}}) {
-    ASSERT_TRUE(M().vga.memory.Watch());
     pc::BlockRead(f, video + at, count);
     ASSERT_EQ(pc::IOResult(), 0) << count;
-    EXPECT_TRUE(M().vga.memory.Written()) << count;
+    EXPECT_TRUE(watch.Look(M()).visible) << count;
     EXPECT_EQ(std::memcmp(video + at, bytes.data() + at, count), 0) << count;
     at += count;
   }

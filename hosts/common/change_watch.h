@@ -3,9 +3,8 @@
 // changed (video memory, the DAC, the video mode, the driver's cursor), and whether anything at
 // all moved (a key taken from the BIOS buffer, the cursor hidden or shown). A program that polls
 // again and again with nothing moving is waiting for the player, and the host may sleep.
-// The program draws into video memory through plain pointers; the emulated adapter notes
-// whether anything was written since the host last looked (VideoRam::Watch), and a look at the
-// bytes, made only then, tells whether the picture changed.
+// The program draws into video memory through plain pointers; a compare with the bytes last
+// shown tells whether the picture changed.
 #include <array>
 #include <cstdint>
 
@@ -23,8 +22,7 @@ class ChangeWatch {
  public:
   // Everything but video memory is a handful of fields, looked at on every call. Video memory
   // is 64,000 bytes, compared only when lookAtVideo is set (the host asks for it where the
-  // answer is used: when a frame is due and before it sleeps, so no change goes unshown) and
-  // the adapter saw a write since the last compare, or cannot watch for writes.
+  // answer is used: when a frame is due and before it sleeps, so no change goes unshown).
   Changes Look(pc::Machine& machine, bool lookAtVideo = true);
 
  private:
