@@ -149,6 +149,34 @@ TEST(IncludeSeam, EveryKnownExceptionIsStillThere) {
   }
 }
 
+// The files of the PC outside its OS seam that read the environment: what a run does is given
+// in MachineOptions, never picked up from the process.
+std::vector<std::string> EnvironmentReaders(const fs::path& root) {
+  static const std::regex kRead(R"(\b(getenv|secure_getenv|environ)\b)");
+  std::vector<std::string> readers;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "platform")) {
+    const std::string file = entry.path().lexically_relative(root).generic_string();
+    if (!entry.is_regular_file() || file.starts_with("platform/os/")) continue;
+    std::ifstream in(entry.path());
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (std::regex_search(text, kRead)) readers.push_back(file);
+  }
+  return readers;
+}
+
+TEST(IncludeSeam, ThePcReadsNoEnvironment) {
+  EXPECT_EQ(EnvironmentReaders(VORTELLAN_SOURCE_DIR), std::vector<std::string>{});
+  // And the check sees a reader where there is one, and lets the seam read.
+  std::string pattern = (fs::temp_directory_path() / "vortellan-seam-XXXXXX").string();
+  const fs::path root = mkdtemp(pattern.data());
+  fs::create_directories(root / "platform" / "os");
+  std::ofstream(root / "platform" / "disk.cpp") << "bool slow = std::getenv(\"SLOW\") != nullptr;\n";
+  std::ofstream(root / "platform" / "os" / "posix_user_dirs.cpp")
+      << "const char* home = std::getenv(\"HOME\");\n";
+  EXPECT_EQ(EnvironmentReaders(root), std::vector<std::string>{"platform/disk.cpp"});
+  fs::remove_all(root);
+}
+
 // The checker itself, on small trees of one file each: every kind of leak is caught, and what
 // the seam allows passes.
 struct Planted {
