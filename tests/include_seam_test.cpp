@@ -4,8 +4,9 @@
 //   and the ones below it (support, input, graphics, toolkit, frontend);
 // - the PC (platform/) includes nothing of the system or the hosts and no library beyond the C++
 //   runtime, except its OS seam (platform/os/), where the operating system's calls live;
-// - no host includes another (hosts/common/ is the layer they share), and a host reaches the
-//   program only through frontend/program_entry.h, from its main.cpp.
+// - no host includes another (hosts/common/ is the layer they share), none includes the
+//   operating system's headers (it calls through platform/os/), and a host reaches the program
+//   only through frontend/program_entry.h, from its main.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,6 +52,13 @@ bool CppRuntimeOrAnnotation(const std::string& header) {
   return header.find('/') == std::string::npos && header.find('.') == std::string::npos;
 }
 
+// The operating system's own headers, whose calls the hosts make through the OS seam.
+bool OsHeader(const std::string& header) {
+  static const std::set<std::string> kOs = {"unistd.h", "fcntl.h", "dirent.h",  "poll.h",   "signal.h",
+                                            "csignal",  "spawn.h", "windows.h", "direct.h", "io.h"};
+  return kOs.count(header) || header.starts_with("sys/");
+}
+
 std::string FirstFolder(const std::string& path) { return path.substr(0, path.find('/')); }
 
 // hosts/sdl/x.cpp -> "sdl"; "" outside hosts/.
@@ -93,6 +101,7 @@ std::string Violation(const std::string& file, const std::string& header, bool q
   }
   if (folder == "hosts") {
     const std::string host = HostOf(file);
+    if (!quoted && OsHeader(header)) return file + " includes <" + header + ">, which only the OS seam may";
     const std::string other = quoted ? HostOf(header) : "";
     if (!other.empty() && other != host && other != "common")
       return file + " includes " + header + " of another host";
@@ -253,6 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"hosts/web/web_host.h", "#include \"hosts/sdl/held_keys.h\"", true},
         Planted{"hosts/sdl/window_host.cpp", "#include \"hosts/headless/script.h\"", true},
         Planted{"hosts/common/present.cpp", "#include \"hosts/sdl/window_host.h\"", true},
+        // The hosts reach the operating system through the OS seam.
+        Planted{"hosts/sdl/settings.cpp", "#include <unistd.h>", true},
+        Planted{"hosts/common/game_directory.cpp", "#include <sys/stat.h>", true},
+        Planted{"hosts/sdl/signal_wake.cpp", "#include <poll.h>", true},
+        Planted{"hosts/sdl/window_host.cpp", "#include <csignal>", true},
         // A host reaches the program only through the entry point, from its main.
         Planted{"hosts/headless/scripted_host.cpp", "#include \"support/exit_chain.h\"", true},
         Planted{"hosts/web/main.cpp", "#include \"frontend/campaign_menus.h\"", true},
@@ -277,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"hosts/sdl/window_host.cpp", "#include <SDL.h>", false},
                       Planted{"hosts/sdl/window_host.cpp", "#include \"hosts/common/pace.h\"", false},
                       Planted{"hosts/web/web_host.cpp", "#include \"platform/machine.h\"", false},
+                      Planted{"hosts/sdl/window_host.cpp", "#include \"platform/os/stop_signals.h\"", false},
+                      Planted{"hosts/sdl/main.cpp", "#include <cstdio>", false},
                       Planted{"hosts/common/png_writer.cpp", "#include <png.h>", false}),
     CaseName);
 
