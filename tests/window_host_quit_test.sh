@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window host's ways out from anywhere in the walk: the window closed in every menu and in
-# every kind of dialog, and SIGTERM, SIGINT or SIGHUP while a screen or a dialog is open. Each
+# every kind of dialog, the window destroyed by another client, and SIGTERM, SIGINT or SIGHUP
+# while a screen or a dialog is open. Each
 # must end the program as the quit hand-off does (the exit chain runs, the quit form replaces an
 # earlier mission.bat, the window goes away), with status 0 for the window, 143 for SIGTERM, 130
 # for SIGINT and 129 for SIGHUP (the terminal closed). Then two quick Ctrl-C, and the X server
@@ -83,6 +84,19 @@ for case in exit_question:TERM:143 encyclopedia_notice:TERM:143 japan_refusal:IN
   kill -"$signal" "$game_pid"
   finish
   ends_as_quit "$place" "SIG$signal" "$expected"
+done
+
+# The window destroyed by another client (a window manager's kill, xdotool windowclose): every
+# request on it fails from then on, which is taken as the close. The settings are kept too.
+for place in main_menu mission_list; do
+  export XDG_CONFIG_HOME="$work/config-destroyed-$place"
+  start "destroyed_$place" || continue
+  go "$place"
+  xdotool windowclose "$wid"
+  finish
+  ends_as_quit "$place" "the window destroyed from outside" 0
+  check "the window destroyed in the $place: the settings are kept" test -s "$XDG_CONFIG_HOME/vortellan/vortellan.conf"
+  unset XDG_CONFIG_HOME
 done
 
 # Two Ctrl-C close together: the first asks for the quit, a second before the program has ended

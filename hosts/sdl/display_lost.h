@@ -4,6 +4,8 @@
 // returns, so the program cannot be given a Ctrl-Break from there. It does not need one:
 // mission.bat has held the quit form since the program's start, and only FLY MISSION, which
 // ends the program, replaces it. So the host ends at once, with one line and a status of its own.
+struct SDL_Window;
+
 namespace window_host {
 
 // EX_UNAVAILABLE, as sysexits.h numbers it: the display the program was shown on is gone.
@@ -15,5 +17,10 @@ void EndAtOnceWhenTheDisplayIsLost();
 
 // Makes a wakeup sent to a window that is already gone no error; called before SDL starts.
 void ForgiveStrayWakeups();
+
+// From now on, window destroyed by another client is no error either, but a close of the
+// window (WindowDestroyedFromOutside), after ForgiveStrayWakeups.
+void TakeDestructionAsClose(SDL_Window* window);
+bool WindowDestroyedFromOutside();
 
 }  // namespace window_host

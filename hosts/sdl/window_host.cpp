@@ -8,6 +8,7 @@
 
 #include "hosts/common/game_directory.h"
 #include "hosts/common/key_translation.h"
+#include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/window_icon.h"
@@ -104,6 +105,7 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   // Key events carry everything the PC keyboard needs; composed text is not wanted.
   SDL_StopTextInput();
+  TakeDestructionAsClose(window_);
   signalEvent_ = SDL_RegisterEvents(1);
   if (pc::os::Bell* bell = pc::os::StopSignalBell(); bell && signalEvent_ != static_cast<uint32_t>(-1))
     signalWake_.Start(*bell, signalEvent_);
@@ -129,6 +131,7 @@ bool WindowHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input)
 }
 
 StopRequest WindowHost::PendingStop() {
+  if (WindowDestroyedFromOutside()) return StopRequest::WindowClosed;
   const pc::os::StopSignal signal = pc::os::PendingStopSignal();
   if (signal == pc::os::StopSignal::Interrupt) return StopRequest::Interrupt;
   if (signal == pc::os::StopSignal::Terminate) return StopRequest::Terminate;
