@@ -32,10 +32,13 @@ failed_dirs=()
 run_suite() {  # name build-dir cmake-options...
   local name="$1" dir="$2"; shift 2
   echo "== $name build"
-  vortellan_configure "$dir" -DVORTELLAN_WERROR=ON "$@"
+  # Every option named, so none stays from an earlier configure of the same directory (an older
+  # run.sh configured build/ with the tests off); the suite's own options come after and win.
+  vortellan_configure "$dir" -DVORTELLAN_WERROR=ON -DVORTELLAN_TESTS=ON -DVORTELLAN_TOOLS=ON \
+    -DVORTELLAN_SANITIZE=OFF -DVORTELLAN_BENCH=OFF -DVORTELLAN_FUZZ=OFF "$@"
   cmake --build "$dir" -j "$jobs"
   echo "== $name tests"
-  if ! (cd "$dir" && ctest --output-on-failure -j "$jobs"); then
+  if ! (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs"); then
     status=1
     failed_dirs+=("$dir")
     local log="$dir/Testing/Temporary/LastTestsFailed.log" line
