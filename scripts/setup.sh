@@ -20,8 +20,9 @@ vortellan_need() {
   fi
 }
 
-# The packages, by what they are for. Each list names only what its own build or run needs that
-# the lists it is used with do not; each script installs the lists it uses.
+# The packages, by what they are for; each script installs the lists it uses. A list adds to the
+# lists installed with it (the tests' to the default build's), and a package two purposes need
+# of their own is named in both.
 #
 # Playing (scripts/run.sh): the window host vortellan. The compiler and build tools; libpng
 # writes the screenshots, SDL2 is the window, libinih reads its settings file, and libX11 only
