@@ -7,11 +7,10 @@
 #include "platform/pc.h"
 #include "support/io_check.h"
 #include "toolkit/buttons.h"
+#include "toolkit/input_state.h"
 #include "toolkit/window_stack.h"
 
 namespace {
-
-constexpr char kEsc = 27;
 
 ButtonGroup BriefingGroup;
 bool BriefingLeave = false;

@@ -6,6 +6,7 @@
 #include "graphics/screen_pages.h"
 #include "input/mouse_driver.h"
 #include "toolkit/buttons.h"
+#include "toolkit/input_state.h"
 #include "toolkit/interface_colours.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/window_stack.h"
@@ -23,8 +24,6 @@ const MissionRow MissionTable[8] = {
 };
 
 namespace {
-
-constexpr char kEsc = 27;
 
 // The ids the menus act on; every other entry's id stands only in its list.
 constexpr uint16_t kPearlHarbor = 6;

@@ -9,6 +9,7 @@
 #include "input/mouse_driver.h"
 #include "platform/pc.h"
 #include "toolkit/buttons.h"
+#include "toolkit/input_state.h"
 #include "toolkit/interface_colours.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/window_stack.h"
@@ -22,7 +23,6 @@ ButtonGroup MainGroup;
 bool QuitFlag = false;
 
 constexpr char kSpace = 32;
-constexpr char kEsc = 27;
 
 constexpr uint16_t kHistoricalMission = 1;
 constexpr uint16_t kMissionBuilder = 2;

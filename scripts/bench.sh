@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_BENCH_PACKAGES[@]}"
 build="$VORTELLAN_ROOT/build-bench"
-vortellan_configure "$build" -DCMAKE_BUILD_TYPE=Release -DVORTELLAN_BENCH=ON -DVORTELLAN_TESTS=OFF
+vortellan_configure "$build" -DCMAKE_BUILD_TYPE=Release -DVORTELLAN_BENCH=ON -DVORTELLAN_TESTS=OFF -DVORTELLAN_TOOLS=ON
 # Build output goes to standard error with the benchmarks' own, the table alone to standard output.
 cmake --build "$build" --target benchmarks >&2
 # The window host is built wherever the configure step found SDL2; that is in the cache. (Asking

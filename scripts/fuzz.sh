@@ -17,10 +17,10 @@ shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(pcx_loader briefing draw_text script_reader)
 
-vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_FUZZ_PACKAGES[@]}"
+vortellan_need "${VORTELLAN_PLAY_PACKAGES[@]}" "${VORTELLAN_FUZZ_PACKAGES[@]}"
 build="$VORTELLAN_ROOT/build-fuzz"
 vortellan_configure "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELLAN_FUZZ=ON -DVORTELLAN_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELLAN_FUZZ=ON -DVORTELLAN_TESTS=OFF -DVORTELLAN_TOOLS=OFF
 cmake --build "$build" -j "$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
 bin="$build/tests/fuzz"
 

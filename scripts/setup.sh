@@ -1,4 +1,4 @@
-# Sourced by run.sh and test.sh: installs what the build needs on a Debian machine.
+# Sourced by every script here: installs what its build needs on a Debian machine.
 # As root it uses apt-get; otherwise it names the packages to install and stops.
 VORTELLAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -20,23 +20,41 @@ vortellan_need() {
   fi
 }
 
-VORTELLAN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev)
-VORTELLAN_TEST_PACKAGES=(clang libgtest-dev libgmock-dev netpbm imagemagick xvfb xdotool x11-apps valgrind python3 chromium strace)
-# The web build (scripts/web.sh): Debian's emscripten with its own clang, lld and binaryen, and
-# python3 for the site's server.
+# The packages, by what they are for; each script installs the lists it uses. A list adds to the
+# lists installed with it (the tests' to the default build's), and a package two purposes need
+# of their own is named in both.
+#
+# Playing (scripts/run.sh): the window host vortellan. The compiler and build tools; libpng
+# writes the screenshots, SDL2 is the window, libinih reads its settings file, and libX11 only
+# asks a bare X server whether a window manager runs (full screen without one).
+VORTELLAN_PLAY_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libinih-dev libx11-dev)
+# The authors' tools vortellan-check and vortellan-pcx, built unless -DVORTELLAN_TOOLS=OFF: ICU
+# names and transliterates characters, nlohmann-json writes the JSON findings; SDL2_image reads
+# authors' pictures, pixman scales them, libimagequant chooses their palettes.
+VORTELLAN_TOOLS_PACKAGES=(libicu-dev nlohmann-json3-dev libsdl2-image-dev libpixman-1-dev libimagequant-dev)
+# The whole default build (cmake with no options, as in the README's Installing): both of the above.
+VORTELLAN_BUILD_PACKAGES=("${VORTELLAN_PLAY_PACKAGES[@]}" "${VORTELLAN_TOOLS_PACKAGES[@]}")
+# The tests (scripts/test.sh, with the default build and the web build): clang for its own build
+# and clang-format for the format check; GoogleTest; ImageMagick compares and measures shots;
+# an X server of the tests' own (Xvfb) with openbox as its window manager, xdotool to drive the
+# window, xwd (x11-apps) and xprop (x11-utils) to look at it; valgrind and strace; python3 for
+# the scripts; Chromium for the web page; and for the install and the package's checks
+# desktop-file-validate, appstreamcli, man, dpkg-deb with dpkg-shlibdeps (dpkg-dev), file and
+# lintian.
+# (tests/fixtures/make_pcx_fixtures.sh, which draws the PCX fixtures again, also needs netpbm.)
+VORTELLAN_TEST_PACKAGES=(clang clang-format libgtest-dev libgmock-dev imagemagick xvfb openbox xdotool x11-apps
+  x11-utils valgrind strace python3 chromium desktop-file-utils appstream man-db dpkg-dev file lintian)
+# The web build (scripts/web.sh): Debian's emscripten with its own clang, lld, binaryen and node,
+# and python3 for the site's server.
 VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
-# The tools beside the program: ICU names and transliterates characters, nlohmann-json writes
-# the JSON findings; SDL2_image reads authors' pictures, pixman scales them, libimagequant
-# chooses their palettes.
-VORTELLAN_BUILD_PACKAGES+=(libicu-dev nlohmann-json3-dev libsdl2-image-dev libpixman-1-dev libimagequant-dev)
-# The benchmarks (scripts/bench.sh): Google Benchmark, the peer decoders they are measured
-# against, python3 for the table, and an X server, xdotool, xwd and XTest for the window host.
-VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool x11-apps libxtst6)
-# Fuzzing (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+# The benchmarks (scripts/bench.sh, with the default build: the tools are measured too): Google
+# Benchmark, the peer decoders they are measured against (libavcodec, SDL2_image, FreeImage),
+# python3 for the table, and an X server, xdotool, xwd and XTest for the window host.
+VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool
+  x11-apps libxtst6)
+# Fuzzing (scripts/fuzz.sh, with the playing packages): clang with its libFuzzer and sanitizer
+# runtimes.
 VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The window host's settings file; the install, the package and the desktop files' checks.
-VORTELLAN_BUILD_PACKAGES+=(libinih-dev)
-VORTELLAN_TEST_PACKAGES+=(desktop-file-utils appstream man-db dpkg-dev file x11-utils openbox lintian)
 
 vortellan_configure() {  # build-dir [cmake options...]
   local dir="$1"; shift

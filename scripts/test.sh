@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test three ways, each with warnings as errors: GCC RelWithDebInfo, the
+# Checks first that every C++ file keeps the project's format (.clang-format), then builds and
+# runs every test three ways, each with warnings as errors: GCC RelWithDebInfo, the
 # whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and clang Release.
 # Then the web build, in a real headless Chromium. VORTELLAN_SKIP_SANITIZE=1,
 # VORTELLAN_SKIP_CLANG=1 or VORTELLAN_SKIP_WEB=1 leave a build out; VORTELLAN_JOBS sets the
@@ -8,16 +9,36 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_TEST_PACKAGES[@]}" "${VORTELLAN_WEB_PACKAGES[@]}"
 jobs="${VORTELLAN_JOBS:-$(nproc)}"
+# The format check costs seconds and fails at once, before minutes of builds.
+echo "== format"
+vortellan_cpp_files() {  # the C++ files of the tree: git's tracked ones, or any outside build dirs
+  if git -C "$VORTELLAN_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$VORTELLAN_ROOT" ls-files -z -- '*.cpp' '*.h'
+  else
+    (cd "$VORTELLAN_ROOT" && find . -path './build*' -prune -o -path './.*' -prune -o \
+      \( -name '*.cpp' -o -name '*.h' \) -type f -printf '%P\0')
+  fi
+}
+mapfile -t unformatted < <(vortellan_cpp_files | (cd "$VORTELLAN_ROOT" && xargs -0 -r -n 20 -P "$jobs" \
+  sh -c 'for f; do [ -f "$f" ] || continue; clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh) | sort)
+if [ ${#unformatted[@]} -gt 0 ]; then
+  echo "These files do not match .clang-format (clang-format -i FILE... mends them):" >&2
+  printf '  %s\n' "${unformatted[@]}" >&2
+  exit 1
+fi
 status=0
 failures=()  # "suite: test" for every test that failed, repeated at the very end
 failed_dirs=()
 run_suite() {  # name build-dir cmake-options...
   local name="$1" dir="$2"; shift 2
   echo "== $name build"
-  vortellan_configure "$dir" -DVORTELLAN_WERROR=ON "$@"
+  # Every option named, so none stays from an earlier configure of the same directory (an older
+  # run.sh configured build/ with the tests off); the suite's own options come after and win.
+  vortellan_configure "$dir" -DVORTELLAN_WERROR=ON -DVORTELLAN_TESTS=ON -DVORTELLAN_TOOLS=ON \
+    -DVORTELLAN_SANITIZE=OFF -DVORTELLAN_BENCH=OFF -DVORTELLAN_FUZZ=OFF "$@"
   cmake --build "$dir" -j "$jobs"
   echo "== $name tests"
-  if ! (cd "$dir" && ctest --output-on-failure -j "$jobs"); then
+  if ! (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs"); then
     status=1
     failed_dirs+=("$dir")
     local log="$dir/Testing/Temporary/LastTestsFailed.log" line

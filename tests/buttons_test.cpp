@@ -17,6 +17,7 @@
 #include "input/mouse_driver.h"
 #include "support/exit_chain.h"
 #include "tests/support/toolkit_fixture.h"
+#include "toolkit/input_state.h"
 #include "toolkit/interface_colours.h"
 #include "toolkit/window_stack.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr uint8_t kFace = 101, kLight = 102, kShadow = 103, kText = 104, kAltText = 105;
 constexpr uint8_t kBackground = 200;
-constexpr char kEsc = 27;
 
 std::string trace;
 

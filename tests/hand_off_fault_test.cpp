@@ -18,10 +18,10 @@
 
 #include "graphics/scroll_layer.h"
 #include "hosts/common/end_report.h"
+#include "support/object_list.h"
 #include "tests/support/headless_run.h"
 #include "toolkit/buttons.h"
 #include "toolkit/input_state.h"
-#include "support/object_list.h"
 
 namespace {
 

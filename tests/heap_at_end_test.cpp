@@ -13,10 +13,10 @@
 
 #include "frontend/main_menu.h"
 #include "graphics/scroll_layer.h"
+#include "support/object_list.h"
 #include "tests/support/headless_run.h"
 #include "toolkit/buttons.h"
 #include "toolkit/input_state.h"
-#include "support/object_list.h"
 #include "toolkit/window_stack.h"
 
 namespace {

@@ -14,13 +14,12 @@
 #include "input/mouse_driver.h"
 #include "tests/support/toolkit_fixture.h"
 #include "toolkit/buttons.h"
+#include "toolkit/input_state.h"
 #include "toolkit/interface_colours.h"
 #include "toolkit/message_boxes.h"
 #include "toolkit/window_stack.h"
 
 namespace {
-
-constexpr char kEsc = 27;
 
 // A dusk over the sea, with a palette of our own: the sky, the sea, the sun, an island, and a
 // few greys, a white, reds and blues, none of them at the default palette's indices.

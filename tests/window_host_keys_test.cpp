@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/pc_keys.h"
 #include "hosts/common/held_keys.h"
 #include "hosts/common/key_translation.h"
+#include "platform/pc_keys.h"
 
 namespace window_host {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "hosts/common/change_watch.h"
+#include "hosts/common/mouse_feed.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
-#include "hosts/common/change_watch.h"
-#include "hosts/common/mouse_feed.h"
 
 namespace window_host {
 namespace {

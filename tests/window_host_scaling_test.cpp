@@ -12,12 +12,20 @@ TEST(Scaling, IntegerBlocksAreTheNearestToTheVgaPixelShapeThenTheLargest) {
     int outW, outH;
     Point block;
   } cases[] = {
-      {1600, 1200, {5, 6}},                       // exactly the VGA shape
-      {1280, 1024, {4, 5}}, {1280, 960, {3, 4}},  // 4 x 5 needs 1000 lines; 3 x 4 is nearer the shape than 4
-                                                  // x 4
-      {320, 200, {1, 1}},   {320, 240, {1, 1}},     {640, 480, {2, 2}}, {960, 720, {3, 3}},
-      {1920, 1080, {4, 5}}, {3200, 2400, {10, 12}},  // twice the exact shape beats the exact shape once
-      {100, 80, {1, 1}},  // smaller than the screen: one pixel each, cut by the window
+      // Exactly the VGA shape.
+      {1600, 1200, {5, 6}},
+      {1280, 1024, {4, 5}},
+      // 4 x 5 needs 1000 lines; 3 x 4 is nearer the shape than 4 x 4.
+      {1280, 960, {3, 4}},
+      {320, 200, {1, 1}},
+      {320, 240, {1, 1}},
+      {640, 480, {2, 2}},
+      {960, 720, {3, 3}},
+      {1920, 1080, {4, 5}},
+      // Twice the exact shape beats the exact shape once.
+      {3200, 2400, {10, 12}},
+      // Smaller than the screen: one pixel each, cut by the window.
+      {100, 80, {1, 1}},
   };
   for (const auto& c : cases) EXPECT_EQ(IntegerBlock(c.outW, c.outH), c.block) << c.outW << "x" << c.outH;
 }

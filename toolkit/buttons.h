@@ -5,8 +5,8 @@
 
 #include "support/counted_string.h"
 #include "support/heap_object.h"
-#include "toolkit/input_state.h"
 #include "support/object_list.h"
+#include "toolkit/input_state.h"
 
 class ButtonGroup;
 class Button;

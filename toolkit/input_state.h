@@ -6,6 +6,8 @@
 
 // The code that stands for "no key read".
 constexpr uint8_t NoKey = 1;
+// Esc as ReadKey gives it: the hotkey of every menu's last button, the way back or out.
+constexpr char kEsc = 27;
 // Where the pointer stands while no mouse driver reports one.
 constexpr int16_t kNoMousePosition = -1;
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the player sees: page 1 through the DAC, with the mouse driver's cursor drawn over it
-// when the driver shows it. Both hosts present frames through this one piece of code.
+// when the driver shows it. Every host presents frames through this one piece of code.
 #include <array>
 #include <cstdint>
 
