@@ -33,7 +33,7 @@ if [ -n "$wid" ]; then
   close_and_finish
   check "the program ran and closed with 0 (got $status)" test "$status" -eq 0
   check "the file now says the window ended full screen" grep -qx "fullscreen = true" "$conf"
-  check "the bad line is gone from the kept file" test "$(grep -c "not a setting" "$conf")" -eq 0
+  check "the bad line is kept as the player wrote it" test "$(grep -cx "this is not a setting" "$conf")" -eq 1
 fi
 
 rm -f "$conf"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -192,6 +193,132 @@ TEST(Settings, TheEndStateReplacesTheWindowAndKeepsTheRest) {
   EXPECT_EQ(placed.windowHeight, kMinWindowHeight);
   EXPECT_EQ(placed.windowX, 30);
   EXPECT_EQ(placed.windowY, 40);
+}
+
+// Writing back changes only the values of the host's own keys, in place: every comment, blank
+// line, unknown or misspelt key and line end stays byte for byte, and a key the file lacks is
+// added at its end.
+TEST(Settings, WritingBackKeepsEveryLineThePlayerWrote) {
+  Settings s;
+  s.fullscreen = true;
+  s.windowWidth = 1024;
+  s.windowHeight = 768;
+  struct Case {
+    const char* what;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"values changed in place, comments and unknown keys kept",
+       "; my settings\n\nfullscreen = false        ; true to start full screen\nfulscreen = true\n"
+       "window_width=960\nwindow_height = 720\n",
+       "; my settings\n\nfullscreen = true        ; true to start full screen\nfulscreen = true\n"
+       "window_width=1024\nwindow_height = 768\n"},
+      {"CR LF line ends and a colon kept", "window_width: 960\r\nwindow_height = 720\r\n",
+       "window_width: 1024\r\nwindow_height = 768\r\nfullscreen = true\n"},
+      {"missing keys added after a last line without its line end", "# mine\nscaling = integer",
+       "# mine\nscaling = integer\nfullscreen = true\nwindow_width = 1024\nwindow_height = 768\n"},
+      {"a key given twice set both times, an empty value filled",
+       "window_width = 1\nwindow_width =\nfullscreen=\n",
+       "window_width = 1024\nwindow_width = 1024\nfullscreen= true\nwindow_height = 768\n"},
+      {"a key in a section is not ours and stays; ours go before it", "; top\n[other]\nfullscreen = false\n",
+       "; top\nfullscreen = true\nwindow_width = 1024\nwindow_height = 768\n[other]\nfullscreen = false\n"},
+      {"a commented-out key stays commented out", ";fullscreen = false\n",
+       ";fullscreen = false\nfullscreen = true\nwindow_width = 1024\nwindow_height = 768\n"},
+      {"a key the end state does not set stays as it was", "window_x = 40\n",
+       "window_x = 40\nfullscreen = true\nwindow_width = 1024\nwindow_height = 768\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpdateSettingsText(c.before, s), c.after) << c.what;
+    // What is written reads back as what was there with the end state over it.
+    std::ostringstream before, after;
+    Settings read = ParseSettings(c.before, "f", before);
+    const Settings again = ParseSettings(c.after, "f", after);
+    read.fullscreen = s.fullscreen, read.windowWidth = s.windowWidth, read.windowHeight = s.windowHeight;
+    EXPECT_TRUE(again == read) << c.what << "\n" << after.str();
+  }
+  EXPECT_EQ(UpdateSettingsText("", s), FormatSettings(s)) << "a new file is written whole";
+}
+
+TEST(Settings, AMisspeltKeyIsNamedWithTheKeyItWasMeantToBe) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"fulscreen = true\n", "unknown setting 'fulscreen' (did you mean 'fullscreen'?)"},
+      {"scalling = sharp\n", "unknown setting 'scalling' (did you mean 'scaling'?)"},
+      {"window-width = 800\n", "unknown setting 'window-width' (did you mean 'window_width'?)"},
+      {"volume = 3\n", "unknown setting 'volume'; the line is ignored"},
+  };
+  for (const auto& [text, says] : cases) {
+    std::ostringstream diagnostics;
+    ParseSettings(text, "f.conf", diagnostics);
+    EXPECT_NE(diagnostics.str().find("f.conf:1: " + says), std::string::npos) << diagnostics.str();
+  }
+}
+
+// Whatever stands at the settings path, the game starts, with one line when it cannot use it,
+// and a file it could not read is never written over.
+TEST_F(SettingsFileTest, WhatCannotBeReadIsOneLineAndIsLeftAlone) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ / "folder.conf");
+  ASSERT_EQ(mkfifo((dir_ / "fifo.conf").c_str(), 0644), 0);
+  std::ofstream(dir_ / "locked.conf") << "fullscreen = true\n";
+  chmod((dir_ / "locked.conf").c_str(), 0);
+  const bool root = geteuid() == 0;  // root reads a file of mode 000 all the same
+  struct Case {
+    fs::path path;
+    bool defaultPlace;
+    bool keep;
+    const char* says;
+  };
+  const Case cases[] = {
+      {dir_ / "folder.conf", false, false, "a directory stands there, not a settings file"},
+      {dir_ / "fifo.conf", false, false, "not a file stands there, not a settings file"},
+      {dir_ / "locked.conf", false, root, root ? "" : "cannot read the settings: Permission denied"},
+      {dir_ / "no" / "such" / "x.conf", false, false, "there is no folder"},
+      {dir_ / "no" / "such" / "x.conf", true, true, ""},
+      {dir_ / "new.conf", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream diagnostics;
+    const SettingsRead read = ReadSettingsFile(c.path, c.defaultPlace, diagnostics);
+    EXPECT_EQ(read.keep, c.keep) << c.path;
+    const std::string said = diagnostics.str();
+    if (*c.says) {
+      EXPECT_NE(said.find(c.says), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    } else {
+      EXPECT_EQ(said, "") << c.path;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "no")) << "reading made a folder";
+  // Written with the folder's making left out, a missing folder stays missing.
+  std::string error;
+  Settings s;
+  s.fullscreen = false;
+  EXPECT_FALSE(WriteSettings(dir_ / "no" / "such" / "x.conf", s, error, false));
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.conf"));
+}
+
+// A settings file kept elsewhere through a link (a dotfiles repository) is written there, the
+// link kept; a private file stays private.
+TEST_F(SettingsFileTest, ALinkIsWrittenThroughAndAPrivateFileStaysPrivate) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ / "dotfiles");
+  std::ofstream(dir_ / "dotfiles" / "vortellan.conf") << "; mine\nwindow_width = 700\n";
+  chmod((dir_ / "dotfiles" / "vortellan.conf").c_str(), 0600);
+  fs::create_symlink("dotfiles/vortellan.conf", dir_ / "vortellan.conf");
+  Settings s;
+  s.windowWidth = 900;
+  std::string error;
+  ASSERT_TRUE(WriteSettings(dir_ / "vortellan.conf", s, error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "vortellan.conf"));
+  std::ifstream in(dir_ / "dotfiles" / "vortellan.conf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "; mine\nwindow_width = 900\n");
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "dotfiles" / "vortellan.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "dotfiles")) (void)entry, ++files;
+  EXPECT_EQ(files, 1) << "the temporary file was left";
 }
 
 }  // namespace

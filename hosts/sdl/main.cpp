@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
   if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr))
     return *status;
   const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
-  const window_host::Settings settings = window_host::ReadSettings(settingsPath, std::cerr);
+  // Only the default place's folder is made; a file named on the command line is where it says.
+  const bool defaultPlace = !options.configFile;
+  const window_host::SettingsRead read = window_host::ReadSettingsFile(settingsPath, defaultPlace, std::cerr);
+  const window_host::Settings& settings = read.settings;
   const window_host::WindowStart start = window_host::StartFrom(options, settings);
   const std::filesystem::path gameDirectory = pc::ChooseGameDirectory(
       options.gameDirectory, ".", pc::DemoPlaces(), pc::os::UserDataHome(), std::cerr);
@@ -90,8 +93,8 @@ int main(int argc, char** argv) {
       // run-time error number stands.
       if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
       // A settings file that cannot be kept costs the next start its window, nothing more.
-      if (!settingsPath.empty() &&
-          !window_host::WriteSettings(settingsPath, window_host::KeepPlace(settings, host.Place()), error))
+      if (read.keep && !window_host::WriteSettings(
+                           settingsPath, window_host::KeepPlace(settings, host.Place()), error, defaultPlace))
         std::cerr << "vortellan: cannot keep the settings in " << settingsPath.string() << ": " << error
                   << "\n";
     }

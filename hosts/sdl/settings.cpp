@@ -2,6 +2,7 @@
 
 #include <ini.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,34 @@ std::optional<bool> Boolean(std::string_view v) {
   return std::nullopt;
 }
 
+constexpr const char* kKeys[] = {"fullscreen", "scaling",  "window_width", "window_height",
+                                 "window_x",   "window_y", "gamepad"};
+
+// Letters to change, add or drop to turn a into b.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The key a misspelt one most likely meant: one or two letters off.
+const char* NearestKey(std::string_view key) {
+  const char* best = nullptr;
+  size_t bestDistance = 3;
+  for (const char* known : kKeys)
+    if (const size_t d = EditDistance(key, known); d < bestDistance) best = known, bestDistance = d;
+  return best;
+}
+
 // Each setting's reading: the problem with value, or empty when it is taken.
 std::string Take(Settings& s, std::string_view key, const std::string& value) {
   auto boolean = [&](std::optional<bool>& field) -> std::string {
@@ -79,7 +108,9 @@ std::string Take(Settings& s, std::string_view key, const std::string& value) {
   if (key == "window_height") return number(s.windowHeight, kMinWindowHeight, kMaxWindowSide);
   if (key == "window_x") return number(s.windowX, -kMaxWindowSide, kMaxWindowSide);
   if (key == "window_y") return number(s.windowY, -kMaxWindowSide, kMaxWindowSide);
-  return "unknown setting '" + std::string(key) + "'";
+  std::string problem = "unknown setting '" + std::string(key) + "'";
+  if (const char* near = NearestKey(key)) problem += " (did you mean '" + std::string(near) + "'?)";
+  return problem;
 }
 
 int Handle(void* user, const char* section, const char* name, const char* value) {
@@ -92,6 +123,26 @@ int Handle(void* user, const char* section, const char* name, const char* value)
     problem = Take(r.settings, name, value);
   if (!problem.empty()) Report(r, problem);
   return 1;
+}
+
+// The file a settings path writes to: a link's target (a settings file kept in a dotfiles
+// repository stays there), else the path itself.
+std::filesystem::path Target(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  const fs::path target = fs::read_symlink(path, ec);
+  if (ec) return path;
+  return target.is_absolute() ? target : path.parent_path() / target;
+}
+
+// The whole file, or what stopped its reading.
+std::string ReadText(const std::filesystem::path& path, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::strerror(errno);
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) return "a read failed";
+  return {};
 }
 
 // Whether inih skips the line without a call: blank, a comment, a section heading.
@@ -133,16 +184,46 @@ Settings ParseSettings(std::string_view text, const std::string& name, std::ostr
 }
 
 Settings ReadSettings(const std::filesystem::path& path, std::ostream& diagnostics) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return {};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    diagnostics << "vortellan: " << path.string() << ": cannot read the settings: " << std::strerror(errno)
-                << "\n";
-    return {};
+  return ReadSettingsFile(path, true, diagnostics).settings;
+}
+
+SettingsRead ReadSettingsFile(const std::filesystem::path& path, bool defaultPlace,
+                              std::ostream& diagnostics) {
+  namespace fs = std::filesystem;
+  SettingsRead read;
+  if (path.empty()) {
+    read.keep = false;
+    return read;
   }
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return ParseSettings(text, path.string(), diagnostics);
+  const std::string name = path.string();
+  const char* defaults = "; the game plays with the default settings and ";
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);  // through a link
+  if (!fs::exists(status)) {
+    const fs::path folder = Target(path).parent_path();
+    if (!defaultPlace && !folder.empty() && !fs::is_directory(folder, ec)) {
+      diagnostics << "vortellan: " << name << ": there is no folder " << folder.string() << defaults
+                  << "keeps none\n";
+      read.keep = false;
+    }
+    return read;
+  }
+  // Never opened: a FIFO would wait for a writer, a device would give anything.
+  if (!fs::is_regular_file(status)) {
+    diagnostics << "vortellan: " << name << ": " << (fs::is_directory(status) ? "a directory" : "not a file")
+                << " stands there, not a settings file" << defaults << "leaves it alone\n";
+    read.keep = false;
+    return read;
+  }
+  std::string text;
+  if (const std::string problem = ReadText(path, text); !problem.empty()) {
+    diagnostics << "vortellan: " << name << ": cannot read the settings: " << problem << defaults
+                << "leaves the file as it is\n";
+    read.keep = false;
+    return read;
+  }
+  read.settings = ParseSettings(text, name, diagnostics);
+  return read;
 }
 
 std::string FormatSettings(const Settings& s) {
@@ -164,17 +245,101 @@ std::string FormatSettings(const Settings& s) {
   return out.str();
 }
 
-bool WriteSettings(const std::filesystem::path& path, const Settings& settings, std::string& error) {
+std::string UpdateSettingsText(std::string_view text, const Settings& s) {
+  const std::vector<std::pair<const char*, std::optional<std::string>>> values = {
+      {"fullscreen",
+       s.fullscreen ? std::optional<std::string>(*s.fullscreen ? "true" : "false") : std::nullopt},
+      {"scaling", s.scaling ? std::optional<std::string>(ScalingName(*s.scaling)) : std::nullopt},
+      {"window_width", s.windowWidth ? std::optional(std::to_string(*s.windowWidth)) : std::nullopt},
+      {"window_height", s.windowHeight ? std::optional(std::to_string(*s.windowHeight)) : std::nullopt},
+      {"window_x", s.windowX ? std::optional(std::to_string(*s.windowX)) : std::nullopt},
+      {"window_y", s.windowY ? std::optional(std::to_string(*s.windowY)) : std::nullopt},
+      {"gamepad", s.gamepad ? std::optional<std::string>(*s.gamepad ? "true" : "false") : std::nullopt},
+  };
+  if (text.empty()) return FormatSettings(s);
+  std::string out;
+  std::vector<bool> written(values.size(), false);
+  bool inSection = false;
+  // Keys the file lacks go before its first section, where they still count.
+  size_t sectionStart = std::string::npos;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view line = text.substr(at, end - at);
+    at = end;
+    // The line as inih reads it: the key up to '=' or ':', the value up to an inline comment
+    // (a ';' after white space) or the line end.
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '[' && !inSection) {
+      inSection = true;
+      sectionStart = out.size();
+    }
+    const size_t separator = line.find_first_of("=:");
+    if (inSection || Quiet(line) || separator == std::string_view::npos) {
+      out += line;
+      continue;
+    }
+    std::string_view key = line.substr(first, separator - first);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+    size_t which = values.size();
+    for (size_t i = 0; i < values.size(); ++i)
+      if (key == values[i].first && values[i].second) which = i;
+    if (which == values.size()) {
+      out += line;
+      continue;
+    }
+    size_t valueStart = line.find_first_not_of(" \t", separator + 1);
+    size_t valueEnd = line.size();
+    while (valueEnd > 0 && (line[valueEnd - 1] == '\n' || line[valueEnd - 1] == '\r')) --valueEnd;
+    for (size_t i = separator + 1; i < valueEnd; ++i)
+      if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        valueEnd = i;
+        break;
+      }
+    while (valueEnd > separator + 1 && (line[valueEnd - 1] == ' ' || line[valueEnd - 1] == '\t')) --valueEnd;
+    if (valueStart == std::string_view::npos || valueStart > valueEnd) valueStart = valueEnd;
+    // An empty value gets a space after the separator, as a person writes it.
+    const bool spaced = valueStart > separator + 1 || valueStart < valueEnd;
+    out += line.substr(0, valueStart);
+    if (!spaced) out += ' ';
+    out += *values[which].second;
+    out += line.substr(valueEnd);
+    written[which] = true;
+  }
+  std::string added;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!written[i] && values[i].second)
+      added += std::string(values[i].first) + " = " + *values[i].second + "\n";
+  if (sectionStart != std::string::npos) return out.insert(sectionStart, added);
+  if (!added.empty() && !out.empty() && out.back() != '\n') out += '\n';
+  return out + added;
+}
+
+bool WriteSettings(const std::filesystem::path& path, const Settings& settings, std::string& error,
+                   bool makeFolder) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  fs::create_directories(directory, ec);
+  const fs::path target = Target(path);
+  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (makeFolder)
+    fs::create_directories(directory, ec);
+  else if (!fs::is_directory(directory, ec))
+    return error = "there is no folder " + directory.string(), false;
+  // The text the file holds now, which may have been edited since the start.
+  std::string text;
+  const fs::file_status status = fs::status(target, ec);
+  const bool exists = fs::exists(status);
+  if (exists && !fs::is_regular_file(status)) return error = "not a file", false;
+  if (exists)
+    if (const std::string problem = ReadText(target, text); !problem.empty())
+      return error = "cannot read it: " + problem, false;
   pc::os::ReplaceRules rules;
-  // Settings are the player's, readable as any dotfile, whatever the umask.
-  rules.mode = pc::os::ModeRule::Given;
+  // A new file is readable as any dotfile, whatever the umask; an old one keeps its own.
+  rules.mode = exists ? pc::os::ModeRule::KeepOld : pc::os::ModeRule::Given;
   rules.permissions = 0644;
   rules.flushDirectory = false;
-  const pc::os::ReplaceFailure failure = pc::os::ReplaceFile(path, FormatSettings(settings), rules);
+  const pc::os::ReplaceFailure failure =
+      pc::os::ReplaceFile(target, UpdateSettingsText(text, settings), rules);
   if (failure) error = pc::os::Describe(failure.error);
   return !failure;
 }

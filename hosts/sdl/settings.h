@@ -35,9 +35,29 @@ Settings ParseSettings(std::string_view text, const std::string& name, std::ostr
 // The file at path: a missing one gives no settings and no message.
 Settings ReadSettings(const std::filesystem::path& path, std::ostream& diagnostics);
 
+// The same, and whether the file may be written back at the end. A settings file never stops
+// the game: one the host cannot read (a directory, a FIFO, a file it may not read) is one line
+// on diagnostics and the defaults, and it is left as it is, since writing it back would put the
+// defaults over what it holds. So is a file named on the command line whose folder is missing;
+// only the default place's folder is made (defaultPlace).
+struct SettingsRead {
+  Settings settings;
+  bool keep = true;
+};
+SettingsRead ReadSettingsFile(const std::filesystem::path& path, bool defaultPlace,
+                              std::ostream& diagnostics);
+
 std::string FormatSettings(const Settings& settings);
-// Writes a temporary file beside path and renames it over path, so that a reader (or a crash)
-// never meets half a file; makes the directory when it is missing.
-bool WriteSettings(const std::filesystem::path& path, const Settings& settings, std::string& error);
+// The settings file's text with the host's own keys set to the values in settings, in place,
+// and every other line (comments, blank lines, keys it does not know) byte for byte; keys the
+// text lacks are added at its end.
+std::string UpdateSettingsText(std::string_view text, const Settings& settings);
+// Writes the settings into the file at path as UpdateSettingsText does, the file replaced whole
+// (a temporary file beside it renamed over it, so that a reader or a crash never meets half a
+// file), keeping its permissions; a link is written through to its target, which is replaced
+// beside itself. makeFolder: the folder is made when missing. A file there that cannot be read
+// is not replaced.
+bool WriteSettings(const std::filesystem::path& path, const Settings& settings, std::string& error,
+                   bool makeFolder = true);
 
 }  // namespace window_host
