@@ -56,6 +56,25 @@ if [ -x "$v" ]; then
   [ "$(od -An -c "$work/mission.bat" 2>/dev/null | tr -d ' \n')" = '@echooff\r\nexit\r\n' ] ||
     fail "without a display the quit form is not in place"
   rm -f "$work/mission.bat"
+  # A game directory the program cannot write mission.bat into: one line and 73, before any
+  # display is asked for. Root writes anywhere, so the program runs as another user there.
+  mkdir "$work/readonly"
+  cp "$2/data/main.pcx" "$work/readonly/"
+  chmod 555 "$work/readonly"
+  as_player=()
+  if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$work"
+    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  fi
+  if ! "${as_player[@]}" test -x "$v"; then
+    echo "note: the program cannot be run as another user from here; the read-only case is left out"
+  else
+    HOME="$work" "${as_player[@]}" "$v" "$work/readonly" >/dev/null 2>"$work/err"
+    status=$?
+    [ $status = 73 ] || fail "a read-only game directory ended with $status, not 73: $(cat "$work/err")"
+    [ "$(cat "$work/err")" = "vortellan: $work/readonly is read-only, and the program writes mission.bat there; copy the directory somewhere you can write" ] ||
+      fail "a read-only game directory is not the one line: $(cat "$work/err")"
+  fi
 fi
 h="$build/vortellan-headless"
 check 64 err "^vortellan-headless: no SCRIPT named" "$h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -31,7 +32,7 @@ class GameDirectoryTest : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
-  fs::path Choose(std::optional<fs::path> named, std::ostringstream& said) {
+  std::optional<fs::path> Choose(std::optional<fs::path> named, std::ostringstream& said) {
     return ChooseGameDirectory(named, root_ / "here", {root_ / "nowhere", root_ / "installed"},
                                root_ / "share", said);
   }
@@ -54,10 +55,39 @@ TEST_F(GameDirectoryTest, ANamedDirectoryIsPlayedAsItIsWithOneLineWhenItHasNoSta
   EXPECT_EQ(said.str(),
             "vortellan: no main.pcx in " + (root_ / "here").string() +
                 ": the screen will stay black; start VORTELLAN in a game directory or name one\n");
+  Write("here/main.pcx", "mine");
   std::ostringstream quiet;
-  EXPECT_EQ(Choose(root_ / "installed", quiet), root_ / "installed");
+  EXPECT_EQ(Choose(root_ / "here", quiet), root_ / "here");
   EXPECT_EQ(quiet.str(), "");
   EXPECT_FALSE(fs::exists(root_ / "share"));
+}
+
+// The installed demo named on the command line (the path its man page gives) cannot take
+// mission.bat: it is played in the per-user copy, as a start outside a game directory plays it,
+// by whatever path names it.
+TEST_F(GameDirectoryTest, TheInstalledDemoNamedIsPlayedInThePerUserCopy) {
+  const fs::path copy = root_ / "share" / "vortellan" / "demo";
+  fs::create_directory_symlink("installed", root_ / "link");
+  for (const fs::path& named : {root_ / "installed", root_ / "link", root_ / "here" / ".." / "installed"}) {
+    std::ostringstream said;
+    EXPECT_EQ(Choose(named, said), copy) << named;
+    EXPECT_EQ(said.str(), "vortellan: playing the demo in " + copy.string() + "\n");
+    EXPECT_EQ(Read(copy / "mission7.txt"), "briefing");
+  }
+}
+
+// A named directory the program cannot write mission.bat into is one line before any window,
+// not a run-time error after it. (Root may write anywhere, so only another user can see it.)
+TEST_F(GameDirectoryTest, AReadOnlyNamedDirectoryIsOneLineAndNoGame) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory all the same";
+  Write("here/main.pcx", "mine");
+  fs::permissions(root_ / "here", fs::perms::owner_read | fs::perms::owner_exec);
+  std::ostringstream said;
+  EXPECT_EQ(Choose(root_ / "here", said), std::nullopt);
+  EXPECT_EQ(said.str(), "vortellan: " + (root_ / "here").string() +
+                            " is read-only, and the program writes mission.bat there; copy the directory "
+                            "somewhere you can write\n");
+  fs::permissions(root_ / "here", fs::perms::owner_all);
 }
 
 TEST_F(GameDirectoryTest, TheCurrentGameDirectoryIsPlayedWhereItIs) {

@@ -79,24 +79,44 @@ bool RefreshDemoCopy(const fs::path& installed, const fs::path& copy, std::strin
   return !ec;
 }
 
-fs::path ChooseGameDirectory(const std::optional<fs::path>& named, const fs::path& current,
-                             const std::vector<fs::path>& demos, const fs::path& dataHome,
-                             std::ostream& diagnostics) {
+namespace {
+
+// The per-user copy of demo, brought up to date; nothing, with the reason said, when it cannot be.
+std::optional<fs::path> DemoCopy(const fs::path& demo, const fs::path& dataHome, std::ostream& diagnostics) {
+  if (dataHome.empty()) return std::nullopt;
+  const fs::path copy = dataHome / "vortellan" / "demo";
+  std::string error;
+  if (RefreshDemoCopy(demo, copy, error)) {
+    diagnostics << "vortellan: playing the demo in " << copy.string() << "\n";
+    return copy;
+  }
+  diagnostics << "vortellan: cannot copy the demo to " << copy.string() << ": " << error << "\n";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> ChooseGameDirectory(const std::optional<fs::path>& named, const fs::path& current,
+                                            const std::vector<fs::path>& demos, const fs::path& dataHome,
+                                            std::ostream& diagnostics) {
   if (named) {
+    std::error_code ec;
+    for (const fs::path& demo : demos)
+      if (fs::equivalent(*named, demo, ec) && HasMainPicture(demo))
+        if (auto copy = DemoCopy(demo, dataHome, diagnostics)) return copy;
+    if (fs::is_directory(*named, ec) && !Writable(*named)) {
+      diagnostics << "vortellan: " << named->string()
+                  << " is read-only, and the program writes mission.bat there; copy the directory somewhere "
+                     "you can write\n";
+      return std::nullopt;
+    }
     if (!HasMainPicture(*named)) diagnostics << "vortellan: " << NoMainPictureLine(*named) << "\n";
     return *named;
   }
   if (HasMainPicture(current)) return current;
   for (const fs::path& demo : demos) {
     if (!HasMainPicture(demo)) continue;
-    if (dataHome.empty()) break;
-    const fs::path copy = dataHome / "vortellan" / "demo";
-    std::string error;
-    if (RefreshDemoCopy(demo, copy, error)) {
-      diagnostics << "vortellan: playing the demo in " << copy.string() << "\n";
-      return copy;
-    }
-    diagnostics << "vortellan: cannot copy the demo to " << copy.string() << ": " << error << "\n";
+    if (auto copy = DemoCopy(demo, dataHome, diagnostics)) return copy;
     break;
   }
   diagnostics << "vortellan: " << NoMainPictureLine(current) << "\n";

@@ -27,14 +27,21 @@ std::vector<std::filesystem::path> DemoPlaces();
 bool RefreshDemoCopy(const std::filesystem::path& installed, const std::filesystem::path& copy,
                      std::string& error);
 
-// The window host's game directory: the one named on the command line; else the current
-// directory when it is a game directory; else the per-user copy of the first demo found
-// under dataHome/vortellan/demo; else the current directory after all. What the player should
-// know (a missing start picture, the copy played) goes to diagnostics as lines.
-std::filesystem::path ChooseGameDirectory(const std::optional<std::filesystem::path>& named,
-                                          const std::filesystem::path& current,
-                                          const std::vector<std::filesystem::path>& demos,
-                                          const std::filesystem::path& dataHome, std::ostream& diagnostics);
+// The window host's game directory: the one named on the command line (the per-user copy when
+// it is an installed demo, which cannot take mission.bat); else the current directory when it
+// is a game directory; else the per-user copy of the first demo found under
+// dataHome/vortellan/demo; else the current directory after all. What the player should know
+// (a missing start picture, the copy played) goes to diagnostics as lines. Nothing, after one
+// line, for a named directory the program cannot write mission.bat into: the program would
+// only end with a run-time error there (kStatusCannotWrite).
+std::optional<std::filesystem::path> ChooseGameDirectory(const std::optional<std::filesystem::path>& named,
+                                                         const std::filesystem::path& current,
+                                                         const std::vector<std::filesystem::path>& demos,
+                                                         const std::filesystem::path& dataHome,
+                                                         std::ostream& diagnostics);
+
+// EX_CANTCREAT, as sysexits.h numbers it: the game directory cannot take mission.bat.
+constexpr int kStatusCannotWrite = 73;
 
 // Where the screenshot key saves: the game directory when it can be written, else
 // dataHome/vortellan/screenshots (made when missing).

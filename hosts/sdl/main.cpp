@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
   const window_host::SettingsRead read = window_host::ReadSettingsFile(settingsPath, defaultPlace, std::cerr);
   const window_host::Settings& settings = read.settings;
   const window_host::WindowStart start = window_host::StartFrom(options, settings);
-  const std::filesystem::path gameDirectory = pc::ChooseGameDirectory(
+  const std::optional<std::filesystem::path> chosen = pc::ChooseGameDirectory(
       options.gameDirectory, ".", pc::DemoPlaces(), pc::os::UserDataHome(), std::cerr);
+  if (!chosen) return pc::kStatusCannotWrite;
+  const std::filesystem::path& gameDirectory = *chosen;
 
   pc::MachineOptions machineOptions;
   machineOptions.mouse = options.mouse;

@@ -38,8 +38,8 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
       "Keys: Alt+Enter full screen and back, F12 saves the screen as a PNG.\n"
       "Settings: $XDG_CONFIG_HOME/vortellan/vortellan.conf (default ~/.config/vortellan/).\n"
       "Exit status: 0 after the program's own end or a closed window, 64 for a wrong command line,\n"
-      "1 when no display opens, 69 when the display is lost, 129, 130 and 143 after SIGHUP, SIGINT\n"
-      "and SIGTERM, else a run-time error number.\n"
+      "1 when no display opens, 69 when the display is lost, 73 when GAME_DIR cannot be written,\n"
+      "129, 130 and 143 after SIGHUP, SIGINT and SIGTERM, else a run-time error number.\n"
       "See vortellan(6).\n");
   std::vector<std::string> operands;
   if (const std::optional<int> status = parser.Parse(argc, argv, operands, out, err)) return status;
