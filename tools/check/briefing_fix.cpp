@@ -62,8 +62,17 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
       out.append(spaces, ' ');
       line.append(spaces, ' ');
       fixed(i, "a tab became " + std::to_string(spaces) + (spaces == 1 ? " space" : " spaces"));
-    } else if (static_cast<uint8_t>(c) >= 0x80 && encoding == Encoding::Windows1252) {
-      const auto code = Windows1252Character(static_cast<uint8_t>(c));
+    } else if (static_cast<uint8_t>(c) >= 0x80) {
+      // The character that starts here, as the file's encoding reads it, and its length.
+      const bool windows1252 = encoding == Encoding::Windows1252;
+      std::optional<int32_t> code;
+      int bytes = 1;
+      if (windows1252) {
+        code = Windows1252Character(static_cast<uint8_t>(c));
+      } else if (const auto u = DecodeUtf8(std::string_view(raw).substr(i))) {
+        code = u->CodePoint;
+        bytes = u->Bytes;
+      }
       const auto ascii = code ? AsciiForm(*code) : std::nullopt;
       if (!ascii) {
         out += c;
@@ -72,22 +81,11 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
       }
       out += *ascii;
       line += *ascii;
-      fixed(i, CharacterName(*code) + " (Windows-1252)" +
-                   (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
-    } else if (static_cast<uint8_t>(c) >= 0x80 && encoding != Encoding::Windows1252) {
-      const auto u = DecodeUtf8(std::string_view(raw).substr(i));
-      const auto ascii = u ? AsciiForm(u->CodePoint) : std::nullopt;
-      if (!ascii) {
-        out += c;
-        line += c;
-        continue;
-      }
-      out += *ascii;
-      line += *ascii;
-      fixed(i, u->CodePoint == 0xFEFF ? std::string("the UTF-8 byte order mark removed")
-                                      : CharacterName(u->CodePoint) +
-                                            (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
-      i += u->Bytes - 1;
+      const std::string name = *code == 0xFEFF
+                                   ? std::string("the UTF-8 byte order mark")
+                                   : CharacterName(*code) + (windows1252 ? " (Windows-1252)" : "");
+      fixed(i, name + (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
+      i += bytes - 1;
     } else {
       out += c;
       line += c;
