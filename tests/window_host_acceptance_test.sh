@@ -96,6 +96,7 @@ if [ -n "$wid" ]; then
   finish
   check "Esc then Y ends the program with status 0 (got $status)" test "$status" -eq 0
   check "Esc then Y writes the quit form of mission.bat" quit_form
+  check "and says at the end that it quit: $(cat "$game.stderr")" test "$(tail -n 1 "$game.stderr")" = "vortellan: quit"
   check "the window is gone" test -z "$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null)"
 fi
 
@@ -117,6 +118,8 @@ if [ -n "$wid" ]; then
   finish
   check "the typical run ends with status 0 (got $status)" test "$status" -eq 0
   check "the typical run writes the fly form of mission.bat with world 6" fly_form
+  check "and says what it handed off, and where: $(cat "$game.stderr")" test "$(cat "$game.stderr")" = \
+    "vortellan: handed off: fly world 6 (Defend Ford Island (P-26)); mission.bat is in $game"
 fi
 
 # ---- The ways out the desktop adds ---------------------------------------------------------

@@ -64,7 +64,8 @@ ends_as_quit() {  # place way expected-status
   check "$2 in the $1 ends with status $3 (got $status)" test "$status" -eq "$3"
   check "$2 in the $1 writes the quit form over the old mission.bat" quit_form
   check "$2 in the $1: the window is gone" window_gone
-  check "$2 in the $1: nothing on standard error ($(head -c 200 "$game.stderr"))" test ! -s "$game.stderr"
+  check "$2 in the $1: only the quit said on standard error ($(head -c 200 "$game.stderr"))" \
+    test "$(cat "$game.stderr")" = "vortellan: quit"
 }
 
 for place in main_menu campaign_menu side_menu mission_list briefing_page encyclopedia_notice japan_refusal \

@@ -8,6 +8,7 @@
 
 #include "frontend/program_entry.h"
 #include "hosts/common/game_directory.h"
+#include "hosts/common/hand_off_report.h"
 #include "hosts/common/run_program.h"
 #include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/display_open.h"
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
     } else {
       window_host::EndAtOnceWhenTheDisplayIsLost();
       status = RunProgram(host, machineOptions);
+      // What was left for the batch loop, which a desktop has not got: said in one line.
+      if (status == 0 || host.StopStatus() > 0)
+        if (const std::string line = hosts::HandOffLine(gameDirectory, &MissionFlyingWorld); !line.empty())
+          std::cerr << "vortellan: " << line << "\n";
       // The quit the host started ended with 0 unless writing the hand-off file failed, whose
       // run-time error number stands.
       if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();

@@ -1,0 +1,52 @@
+#include "hosts/common/hand_off_report.h"
+
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "platform/dos_files.h"
+
+namespace hosts {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The hand-off file as the program's DOS name finds it, in any letter case.
+fs::path HandOffFile(const fs::path& gameDir) {
+  constexpr std::string_view kName = "mission.bat";
+  std::error_code ec;
+  if (fs::is_regular_file(gameDir / kName, ec)) return gameDir / kName;
+  for (fs::directory_iterator it(gameDir, ec), end; !ec && it != end; it.increment(ec))
+    if (pc::SameDosName(it->path().filename().string(), kName) && it->is_regular_file(ec)) return it->path();
+  return {};
+}
+
+}  // namespace
+
+std::string HandOffLine(const fs::path& gameDir, const char* (*missionName)(const char* world)) {
+  const fs::path file = HandOffFile(gameDir);
+  if (file.empty()) return {};
+  std::ifstream in(file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  constexpr std::string_view kFly = "fly -wworld", kWorldEnd = ".fst";
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = end + 1;
+    if (line == "exit") return "quit";
+    if (!line.starts_with(kFly) || !line.ends_with(kWorldEnd)) continue;
+    const std::string world(line.substr(kFly.size(), line.size() - kFly.size() - kWorldEnd.size()));
+    const std::string mission = missionName ? missionName(world.c_str()) : "";
+    std::error_code ec;
+    fs::path where = fs::absolute(gameDir, ec).lexically_normal();
+    if (!where.has_filename()) where = where.parent_path();  // "DIR/." normalises to "DIR/"
+    return "handed off: fly world " + world + (mission.empty() ? "" : " (" + mission + ")") + "; " +
+           file.filename().string() + " is in " + (ec ? gameDir : where).string();
+  }
+  return {};
+}
+
+}  // namespace hosts

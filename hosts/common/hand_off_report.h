@@ -1,0 +1,15 @@
+#pragma once
+// What the program left for the batch loop around it, told to a player who has no batch loop:
+// the window closes after FLY MISSION, and from a desktop menu that would look like a crash.
+#include <filesystem>
+#include <string>
+
+namespace hosts {
+
+// The line for the hand-off file in gameDir: "handed off: fly world 6 (Defend Ford Island
+// (P-26)); mission.bat is in DIR" for a fly form (missionName names the mission of a world
+// number, "" when none), "quit" for the quit form, empty when there is no hand-off file of
+// either form.
+std::string HandOffLine(const std::filesystem::path& gameDir, const char* (*missionName)(const char* world));
+
+}  // namespace hosts
