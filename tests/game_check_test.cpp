@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process_io.h"
 #include "tools/check/checker.h"
 #include "tools/check/findings.h"
 #include "tools/pcx_encoder.h"
@@ -219,9 +219,10 @@ TEST_F(GameCheckTest, EachPictureFaultIsNamed) {
 TEST_F(GameCheckTest, APictureOfTwoGibibytesIsRefusedUnread) {
   // Sparse: it takes no room, but reading it would take seconds and gigabytes.
   fs::resize_file(Dir() / "main.pcx", 2147483647);
-  const auto began = std::chrono::steady_clock::now();
+  const uint64_t bytesBefore = BytesReadSoFar();
   const Findings all = Check();
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  // The rest of the directory is a few small files; the picture itself is not read.
+  EXPECT_LT(BytesReadSoFar() - bytesBefore, uint64_t{1} << 20);
   bool seen = false;
   for (const Finding& f : Problems(all, "main.pcx"))
     seen = seen ||

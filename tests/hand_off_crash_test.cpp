@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/headless_run.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ pid_t Start(const e2e::GameDirectory& game, const std::string& script) {
   const std::string directory = game.Path().string();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A run that hangs is ended by the test's timeout; it must not outlive the test.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (chdir(directory.c_str()) != 0) _exit(126);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
@@ -45,22 +49,6 @@ pid_t Start(const e2e::GameDirectory& game, const std::string& script) {
     _exit(127);
   }
   return pid;
-}
-
-// Waits for the process at most the given time, then kills it; answers the exit status, or -1
-// when it had to be killed.
-int Finish(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Entries(const fs::path& directory) {
@@ -107,7 +95,7 @@ TEST_P(KillTest, AKilledRunLeavesTheOldOrTheNewFormWhole) {
         e2e::GameDirectory game;
         game.Write("mission.bat", e2e::kStaleHandOff);
         const auto t0 = Clock::now();
-        const int status = Finish(Start(game, kSlowWrites + path.Script), std::chrono::seconds(60));
+        const int status = WaitForChild(Start(game, kSlowWrites + path.Script));
         const auto took = Clock::now() - t0;
         EXPECT_EQ(status, 0);
         EXPECT_EQ(game.Read("mission.bat"), path.NewForm);
@@ -218,13 +206,15 @@ TEST(DiskFull, TheOldFormStaysAndTheRunEndsWithDiskWriteError) {
   EXPECT_FALSE(HasTemporary(game));
 }
 
-// Files that are not regular files, or never end: each run ends within seconds as documented.
+// Files that are not regular files, or never end: each run ends as documented, having read
+// little of them (a file that blocks would hold the run for ever, which the test's timeout ends).
 struct Hostile {
   const char* Name;
   std::function<void(const e2e::GameDirectory&)> Make;
   int Status;
   std::string HandOff;
-  int Seconds = 8;  // a file that blocks would hold the run for ever
+  // Besides the program, its libraries and the game's small files.
+  uint64_t MostBytesRead = 0;
 };
 
 std::vector<Hostile> HostileFiles() {
@@ -253,7 +243,7 @@ std::vector<Hostile> HostileFiles() {
          out.seekp(int64_t{1} << 31);
          out << "\r\nTake off at dawn.\r\n";
        },
-       0, e2e::FlyForm(6), 20},
+       0, e2e::FlyForm(6), (uint64_t{1} << 31) + (uint64_t{1} << 20)},
       // Larger than DOS's largest file: refused unread, and the menus go on.
       {"two_gigabyte_picture",
        [](const e2e::GameDirectory& g) {
@@ -265,15 +255,19 @@ std::vector<Hostile> HostileFiles() {
   };
 }
 
+// The program, its libraries and the game's own small files.
+constexpr uint64_t kBaseBytesRead = uint64_t{1} << 20;
+
 class HostileFileTest : public ::testing::TestWithParam<Hostile> {};
 
-TEST_P(HostileFileTest, TheRunEndsWithinSeconds) {
+TEST_P(HostileFileTest, TheRunEndsHavingReadLittleOfIt) {
   const Hostile& h = GetParam();
   e2e::GameDirectory game;
   h.Make(game);
-  const auto t0 = Clock::now();
-  const int status = Finish(Start(game, e2e::kTypicalRun), std::chrono::seconds(60));
-  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(h.Seconds));
+  IoCounts io;
+  const int status = WaitForChild(Start(game, e2e::kTypicalRun), &io);
+  EXPECT_LT(io.bytesRead, kBaseBytesRead + h.MostBytesRead);
+  EXPECT_GT(io.readCalls, 0u) << "nothing was counted";
   EXPECT_EQ(status, h.Status);
   EXPECT_EQ(game.Read("mission.bat"), h.HandOff);
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,12 +127,12 @@ TEST(PcxTwoGibibytes, AsEitherPictureTheWalkReachesItsHandOffAtOnce) {
     SCOPED_TRACE(picture);
     e2e::GameDirectory game;
     std::filesystem::resize_file(game.Path() / picture, std::uintmax_t{1} << 31);
-    const auto start = std::chrono::steady_clock::now();
     const e2e::Result run = game.Run(e2e::kTypicalRun);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(game.Read("mission.bat"), e2e::FlyForm(6));
-    EXPECT_LT(seconds, 5.0);
+    // The program, its libraries and the other small files: nothing of the picture.
+    EXPECT_LT(run.Io.bytesRead, uint64_t{1} << 20);
+    EXPECT_GT(run.Io.readCalls, 0u) << "nothing was counted";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "hosts/headless/scripted_host.h"
 #include "platform/machine.h"
 #include "tests/support/pcx_shapes.h"
+#include "tests/support/process_io.h"
 
 namespace e2e {
 
@@ -51,6 +53,7 @@ struct Result {
   int Signal = 0;
   bool TimedOut = false;
   std::string Errors;  // standard error
+  IoCounts Io;         // what the process read
   // The report lines of standard error: the run-time error line and the host's own.
   std::vector<std::string> ErrorLines() const {
     std::vector<std::string> lines;
@@ -148,7 +151,13 @@ class GameDirectory {
     };
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    // Waited for unreaped, so that what it read can still be looked at once it has ended.
+    const auto ended = [pid] {
+      siginfo_t info{};
+      const int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      return rc == 0 ? info.si_pid == pid : errno == ECHILD;
+    };
+    while (!ended()) {
       drain();
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
@@ -157,6 +166,10 @@ class GameDirectory {
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!r.TimedOut) {
+      r.Io = IoOf("/proc/" + std::to_string(pid) + "/io");
+      waitpid(pid, &status, 0);
     }
     drain();
     close(pipeEnds[0]);

@@ -1,15 +1,47 @@
 #pragma once
-// The read calls this process has made so far (Linux's /proc/self/io), so a test can say how
-// much work a step took without timing it.
+// The read calls and bytes read so far (Linux's /proc/<pid>/io), of this process or of a child,
+// so a test can say how much work a step took without timing it.
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
-inline uint64_t ReadCallsSoFar() {
-  std::ifstream in("/proc/self/io");
+struct IoCounts {
+  uint64_t readCalls = 0;  // syscr: read system calls made
+  uint64_t bytesRead = 0;  // rchar: bytes those calls returned, from files, pipes or the cache
+};
+
+inline IoCounts IoOf(const std::string& procIo) {
+  std::ifstream in(procIo);
   std::string key;
   uint64_t value = 0;
-  while (in >> key >> value)
-    if (key == "syscr:") return value;
-  return 0;
+  IoCounts counts;
+  while (in >> key >> value) {
+    if (key == "syscr:") counts.readCalls = value;
+    if (key == "rchar:") counts.bytesRead = value;
+  }
+  return counts;
+}
+
+inline uint64_t ReadCallsSoFar() { return IoOf("/proc/self/io").readCalls; }
+inline uint64_t BytesReadSoFar() { return IoOf("/proc/self/io").bytesRead; }
+
+// Waits for the child to end, for as long as it takes (a hang is left to the test's timeout),
+// then answers its exit status (-1 when a signal ended it) and what it read. The child is looked
+// at before it is reaped: a zombie still has its counts.
+inline int WaitForChild(pid_t pid, IoCounts* io = nullptr) {
+  siginfo_t info{};
+  int waited;
+  while ((waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT)) != 0 && errno == EINTR) {
+  }
+  if (waited == 0 && io) *io = IoOf("/proc/" + std::to_string(pid) + "/io");
+  int status = 0;
+  pid_t reaped;
+  while ((reaped = waitpid(pid, &status, 0)) != pid && errno == EINTR) {
+  }
+  if (reaped != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
