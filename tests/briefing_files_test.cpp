@@ -15,6 +15,8 @@ struct Case {
   const char* Name;
   std::string Bytes;
 };
+// The case as the test log names it, not the bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name << " (" << c.Bytes.size() << " bytes)"; }
 
 std::string Noise(size_t size, bool withCtrlZ) {
   std::mt19937 random(12345);

@@ -19,6 +19,7 @@ struct Case {
   std::string Script;
   int Status;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name << " (status " << c.Status << ")"; }
 
 const std::string kCampaignMenu = "click 55 17\n";
 const std::string kBriefingPage = "click 55 17\nclick 55 32\nclick 205 17\nclick 160 62\n";

@@ -72,6 +72,7 @@ struct KillPath {
   const char* Script;
   std::string NewForm;
 };
+void PrintTo(const KillPath& p, std::ostream* os) { *os << p.Name; }
 
 class KillTest : public ::testing::TestWithParam<KillPath> {};
 
@@ -216,6 +217,7 @@ struct Hostile {
   // Besides the program, its libraries and the game's small files.
   uint64_t MostBytesRead = 0;
 };
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.Name << " (status " << h.Status << ")"; }
 
 std::vector<Hostile> HostileFiles() {
   const auto fifo = [](const char* name) {

@@ -43,6 +43,7 @@ struct Case {
   When At;
   int Status;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name << " (status " << c.Status << ")"; }
 
 const Case kCases[] = {
     {"start_directory", Fault::DirectoryNamedMissionBat, When::Start, 5},

@@ -49,6 +49,7 @@ struct Case {
   std::string HandOff;
   std::vector<int> OpenGroups;  // the buttons of each group open at the hand-off
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
 
 // Back out of the UNITED STATES list first: the screens that closed on the way must have given
 // everything back, so only the groups open at the end remain.

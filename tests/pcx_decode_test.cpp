@@ -21,6 +21,9 @@
 #include "graphics/screen_pages.h"
 #include "tools/pcx_encoder.h"
 
+// The path as the test log names it (gtest finds it beside the type, which is global).
+void PrintTo(PcxDecodePath path, std::ostream* os) { *os << PcxDecodePathName(path); }
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -21,6 +21,7 @@ struct Case {
   int Status;
   bool NeedsNonRoot = false;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name << " (status " << c.Status << ")"; }
 
 const std::string kToBriefing = "click 55 17\nclick 55 32\nclick 205 17\nclick 160 62\nclick 110 182\n";
 

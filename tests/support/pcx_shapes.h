@@ -4,6 +4,7 @@
 // changes nothing, and bytes are decoded as one stream from offset 128 up to the palette marker
 // 769 bytes before the end of the file.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct Shape {
   bool ShowsPicture = false;
   std::vector<Probe> Probes;
 };
+// The shape as the test log names it, not its bytes.
+inline void PrintTo(const Shape& shape, std::ostream* os) {
+  *os << shape.Name << " (" << shape.Bytes.size() << " bytes)";
+}
 
 constexpr int kWidth = 320, kHeight = 200;
 
