@@ -9,14 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frontend/program_entry.h"
@@ -26,9 +24,12 @@
 #include "hosts/sdl/window_host.h"
 #include "platform/machine.h"
 #include "platform/os/stop_signals.h"
+#include "tests/support/fake_host_clock.h"
 
 namespace window_host {
 namespace {
+
+constexpr int kTestWaitMs = 100;
 
 std::vector<uint8_t> bytes;  // every byte the keyboard controller latched for interrupt 9
 
@@ -54,7 +55,7 @@ class WindowHostTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-window-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
-    host_ = std::make_unique<WindowHost>(timing_);
+    host_ = std::make_unique<FakeTimeWindowHost>(clock_, longestWaitMs_);
     std::string error;
     ASSERT_TRUE(host_->Open(error)) << error;
     pc::MachineOptions options;
@@ -122,7 +123,7 @@ class WindowHostTest : public ::testing::Test {
   }
   // One poll after the host's event pump has come due again.
   void Poll() {
-    SDL_Delay(2);
+    clock_.Advance(std::chrono::milliseconds(2));
     host_->Poll(*machine_);
   }
   // The window point over the middle of a screen pixel, for the window as it is now.
@@ -146,12 +147,14 @@ class WindowHostTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  // The tests drive the host poll by poll: a program waiting for the player gets its next pass
-  // after this long even when nothing happens.
-  hosts::Timing timing_{.longestWaitMs = 100};
-  std::unique_ptr<WindowHost> host_;
+  // The tests drive the host poll by poll on a clock of their own: a program waiting for the
+  // player gets its next pass after this long on it even when nothing happens.
+  FakeClock clock_;
+  int longestWaitMs_ = kTestWaitMs;
+  std::unique_ptr<FakeTimeWindowHost> host_;
   std::unique_ptr<pc::Machine> machine_;
   std::optional<pc::MachineScope> scope_;
+  bool closed_ = false;
 };
 
 // ---- Keyboard ---------------------------------------------------------------------------------
@@ -358,7 +361,7 @@ TEST_F(WindowHostTest, EachButtonOfAClickDeliveredInOneBatchIsSeenByTheProgram) 
     Motion(at);
     Button(at, c.sdlButton, true);
     Button(at, c.sdlButton, false);
-    SDL_Delay(2);
+    clock_.Advance(std::chrono::milliseconds(2));  // the pump is due at the driver's poll
     std::vector<uint16_t> seen;
     for (int pass = 0; pass < 4; ++pass) {
       pc::MouseRegisters regs;
@@ -419,7 +422,7 @@ TEST_F(WindowHostTest, TheWindowShowsEveryPixelThroughTheDacSharplyInsideBlackBa
   };
   for (const Size s : {Size{960, 720}, Size{800, 480}, Size{1600, 1200}, Size{640, 600}}) {
     Resize(s.w, s.h);
-    SDL_Delay(20);  // the next frame is due
+    clock_.Advance(std::chrono::milliseconds(20));  // the next frame is due
     machine_->vga.memory[0] ^= 0;
     host_->Poll(*machine_);
     int outW = 0, outH = 0;
@@ -469,10 +472,10 @@ TEST_F(WindowHostTest, EachFrameShowsTheWholeFrameEnlargedAfterEveryKindOfChange
   show.AX = 1;
   pc::Int33(show);
   auto check = [&](const char* what) {
-    // Polls until the change is out: the host shows a picture once the program is idle.
+    // Polls until the change is out: the host shows a picture once the program is idle, within
+    // a few dozen polls; the bound only stops a host that never shows it.
     const uint64_t frames = host_->FramesPresented();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (host_->FramesPresented() == frames && std::chrono::steady_clock::now() < give_up) Poll();
+    for (int i = 0; i < 10000 && host_->FramesPresented() == frames; ++i) Poll();
     auto now = std::make_unique<pc::FrameXrgb>();
     pc::ComposeFrame(*machine_, *now);
     ASSERT_TRUE(host_->LastFrame() == *now) << what << ": the frame shown is not the screen as it is";
@@ -515,26 +518,25 @@ TEST_F(WindowHostTest, EachFrameShowsTheWholeFrameEnlargedAfterEveryKindOfChange
 TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {
   EnterGraphics();
   Poll();
-  const uint64_t start = host_->FramesPresented();
-  // Change the picture at every poll for a third of a second, and on until a few frames are
-  // out: a loaded machine (a sanitizer build among other tests) may take longer per frame.
-  const auto begin = std::chrono::steady_clock::now();
-  const auto elapsed = [&] { return std::chrono::steady_clock::now() - begin; };
-  int polls = 0;
-  while (elapsed() < std::chrono::milliseconds(300) ||
-         (host_->FramesPresented() - start < 5 && elapsed() < std::chrono::seconds(5))) {
-    ++machine_->vga.memory[polls % 64000];
+  // The picture changes at every poll, the polls 100 us apart, for one second of the host's
+  // clock.
+  std::vector<hosts::PaceClock::time_point> presented;
+  for (int poll = 0; poll < 10000; ++poll) {
+    ++machine_->vga.memory[poll % 64000];
+    const uint64_t before = host_->FramesPresented();
     host_->Poll(*machine_);
-    ++polls;
+    if (host_->FramesPresented() != before) presented.push_back(clock_.Now());
+    clock_.Advance(std::chrono::microseconds(100));
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  const uint64_t presented = host_->FramesPresented() - start;
-  EXPECT_LE(presented, static_cast<uint64_t>(seconds * kMaxFramesPerSecond) + 2) << polls << " polls";
-  EXPECT_GE(presented, 5u);
+  EXPECT_LE(presented.size(), static_cast<size_t>(kMaxFramesPerSecond) + 1);
+  // Shown while it changes, not only once it stops.
+  EXPECT_GE(presented.size(), static_cast<size_t>(kMaxFramesPerSecond) / 2);
+  for (size_t i = 1; i < presented.size(); ++i)
+    EXPECT_GE(presented[i] - presented[i - 1], kFramePeriod) << "frames " << i - 1 << " and " << i;
   // Then nothing changes: at most the last change is still to be shown, then nothing.
-  for (int i = 0; i < 10; ++i) Poll(), SDL_Delay(15);
+  for (int i = 0; i < 10; ++i) Poll(), clock_.Advance(std::chrono::milliseconds(15));
   const uint64_t settled = host_->FramesPresented();
-  for (int i = 0; i < 10; ++i) Poll(), SDL_Delay(15);
+  for (int i = 0; i < 10; ++i) Poll(), clock_.Advance(std::chrono::milliseconds(15));
   EXPECT_EQ(host_->FramesPresented(), settled);
   EXPECT_EQ(host_->LastFrame()[0] >> 16, pc::ExpandComponent(machine_->vga.dac[machine_->vga.memory[0] * 3]));
 }
@@ -545,9 +547,8 @@ TEST_F(WindowHostTest, AScreenDrawnOverManyPollsIsShownFinished) {
   EnterGraphics();
   for (int i = 0; i < kIdlePolls + 1; ++i) host_->Poll(*machine_);
   const uint64_t before = host_->FramesPresented();
-  SDL_Delay(20);  // a frame is long due
+  clock_.Advance(std::chrono::milliseconds(20));  // a frame is long due
   uint8_t* video = machine_->vga.memory.data();
-  const auto began = std::chrono::steady_clock::now();
   for (int step = 1; step <= 4; ++step) {
     std::memset(video + (step - 1) * 16000, step, 16000);
     for (int i = 0; i < 3; ++i) host_->Poll(*machine_);
@@ -556,18 +557,11 @@ TEST_F(WindowHostTest, AScreenDrawnOverManyPollsIsShownFinished) {
   pc::MouseRegisters show;
   show.AX = 1;
   pc::Int33(show);
-  // A program drawing for longer than a frame is shown at the frame rate: a machine too
-  // loaded to draw this in time proves nothing here.
-  const bool quick = std::chrono::steady_clock::now() - began < kFramePeriod;
-  if (quick) {
-    EXPECT_EQ(host_->FramesPresented(), before) << "a frame while the program was drawing";
-  }
+  EXPECT_EQ(host_->FramesPresented(), before) << "a frame while the program was drawing";
   // Then the program waits for the player: its polls find nothing new (the last look at video
   // memory before the host would sleep finds the drawing, and the count starts again).
   for (int i = 0; i < 2 * kIdlePolls + 1; ++i) host_->Poll(*machine_);
-  if (quick) {
-    EXPECT_EQ(host_->FramesPresented() - before, 1u);
-  }
+  EXPECT_EQ(host_->FramesPresented() - before, 1u);
   pc::FrameXrgb finished;
   pc::ComposeFrame(*machine_, finished);
   EXPECT_TRUE(host_->LastFrame() == finished) << "the frame shown is not the finished screen";
@@ -581,49 +575,109 @@ TEST_F(WindowHostTest, EveryChangeToVideoMemoryReachesTheWindowHoweverThePollsFa
   uint8_t dac[768];
   for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>(i % 64);
   pc::Int10SetDacBlock(0, 256, dac);
+  const auto poll = [&] {
+    clock_.Advance(std::chrono::microseconds(random() % 500));
+    host_->Poll(*machine_);
+  };
   auto expected = std::make_unique<pc::FrameXrgb>();
   for (int burst = 0; burst < 12; ++burst) {
     const int polls = static_cast<int>(random() % (3 * kIdlePolls));
     for (int i = 0; i < polls; ++i) {
       if (random() % 4 == 0) machine_->vga.memory[random() % 64000] = static_cast<uint8_t>(random());
-      host_->Poll(*machine_);
+      poll();
     }
     machine_->vga.memory[random() % 64000] ^= 0x55;
     pc::ComposeFrame(*machine_, *expected);
-    // The program goes on polling with nothing more to draw: within a few frames it shows.
+    // The program goes on polling with nothing more to draw: within a few frames it shows (the
+    // bound only stops a host that never shows it).
     bool shown = false;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!shown && std::chrono::steady_clock::now() < giveUp) {
-      host_->Poll(*machine_);
+    for (int i = 0; i < 10000 && !shown; ++i) {
+      poll();
       shown = host_->LastFrame() == *expected;
     }
     EXPECT_TRUE(shown) << "burst " << burst << ": the last write never reached the window";
   }
 }
 
+TEST_F(WindowHostTest, AProgramPollingWithNothingHappeningSleepsInTheEventWait) {
+  EnterGraphics();
+  for (int i = 0; i < kIdlePolls; ++i) Poll();
+  host_->waits.clear();
+  constexpr int kWaits = 5;
+  for (int i = 0; i < kWaits; ++i) host_->Poll(*machine_);
+  // Each poll is one wait for an event, as long as the host ever waits: no spinning through
+  // polls, no sleep of its own that input could not end.
+  EXPECT_EQ(host_->waits, std::vector<int>(kWaits, kTestWaitMs));
+}
+
+TEST_F(WindowHostTest, AWaitingHostWithAFrameToShowWakesWhenItIsDue) {
+  EnterGraphics();
+  for (int i = 0; i < kIdlePolls; ++i) Poll();
+  // A change shown the moment it is found...
+  machine_->vga.memory[100] ^= 1;
+  const uint64_t shown = host_->FramesPresented();
+  for (int i = 0; i < 3 * kIdlePolls && host_->FramesPresented() == shown; ++i) Poll();
+  ASSERT_EQ(host_->FramesPresented(), shown + 1);
+  // ...then another at once, and the program waits: the host waits until the next frame is
+  // due (a frame period, in whole milliseconds), shows it, then waits as long as it ever does.
+  machine_->vga.memory[200] ^= 1;
+  host_->waits.clear();
+  for (int i = 0; i < 3 * kIdlePolls && host_->waits.empty(); ++i) host_->Poll(*machine_);
+  const int untilDue = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kFramePeriod).count());
+  EXPECT_EQ(host_->waits, (std::vector<int>{untilDue, kTestWaitMs}));
+  EXPECT_EQ(host_->FramesPresented(), shown + 2);
+  pc::FrameXrgb now;
+  pc::ComposeFrame(*machine_, now);
+  EXPECT_TRUE(host_->LastFrame() == now) << "the second change was not shown";
+}
+
+TEST_F(WindowHostTest, AKeyWakesTheWaitingHostAtOnce) {
+  EnterGraphics();
+  for (int i = 0; i < kIdlePolls + 1; ++i) Poll();
+  host_->waits.clear();
+  // 10 ms into the host's wait, the player presses the space bar.
+  host_->duringWait = [this] {
+    if (host_->waits.size() > 1) return;
+    clock_.Advance(std::chrono::milliseconds(10));
+    Key(SDL_SCANCODE_SPACE, SDLK_SPACE, true);
+  };
+  const hosts::PaceClock::time_point began = clock_.Now();
+  host_->Poll(*machine_);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x39}));
+  // The key ended the wait, and the poll with it: one wait, none after.
+  EXPECT_EQ(host_->waits, std::vector<int>{kTestWaitMs});
+  EXPECT_EQ(clock_.Now() - began, std::chrono::milliseconds(10));
+}
+
 // The program waits for no time of its own: once it polls with nothing happening, the host
 // sleeps until the player does something, and what wakes it is not the clock but the key.
 TEST_F(WindowHostTest, AnIdleProgramSleepsUntilThePlayerDoesSomething) {
-  timing_ = {};
+  longestWaitMs_ = kUntilInput;
   TearDown();
   SetUp();
   EnterGraphics();
-  std::thread typist([this] {
-    // Events that are not input (the window uncovered) do not end the sleep.
-    for (int i = 0; i < 3; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Events that are not input (the window uncovered) come first, then the key.
+  int uncovered = 0;
+  host_->duringWait = [&] {
+    if (uncovered++ < 3)
       WindowEvent(SDL_WINDOWEVENT_EXPOSED);
-    }
-    Key(SDL_SCANCODE_SPACE, SDLK_SPACE, true);
-  });
+    else
+      Key(SDL_SCANCODE_SPACE, SDLK_SPACE, true);
+  };
   // The program polls on with nothing happening until the host takes it to be waiting; from
   // then on that one poll lasts until the key. A host that woke on its own would hand the
   // program pass after pass meanwhile.
   int polls = 0;
   while (bytes.empty() && polls < 100 * kIdlePolls) host_->Poll(*machine_), ++polls;
-  typist.join();
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x39}));
   EXPECT_EQ(polls, kIdlePolls + 1);
+  // The host slept with no time limit, or only until a frame it owed (the window uncovered
+  // is drawn again) was due.
+  ASSERT_FALSE(host_->waits.empty());
+  EXPECT_EQ(host_->waits.front(), kUntilInput);
+  const int framePeriodMs =
+      static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kFramePeriod).count());
+  for (const int ms : host_->waits) EXPECT_TRUE(ms == kUntilInput || (ms > 0 && ms <= framePeriodMs)) << ms;
 }
 
 TEST_F(WindowHostTest, TheWindowIsUpInGraphicsModeOnlyAndGoneInTextMode) {
@@ -641,17 +695,20 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAsItsQuitDoes) {
   for (const uint32_t closing : {uint32_t{SDL_WINDOWEVENT}, uint32_t{SDL_QUIT}}) {
     TearDown();
     SetUp();
-    // Once the program waits in its main menu, the player closes the window.
-    std::thread player([this, closing] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the program waits in its main menu (the first wait with the window shown), the
+    // player closes the window.
+    host_->duringWait = [this, closing] {
+      if (host_->FramesPresented() == 0 || closed_) return;
+      closed_ = true;
       SDL_Event e{};
       e.type = closing;
       e.window.windowID = WindowId();
       e.window.event = SDL_WINDOWEVENT_CLOSE;
       SDL_PushEvent(&e);
-    });
+    };
+    closed_ = false;
     const int status = pc::Run(*machine_, &ProgramEntry);
-    player.join();
+    EXPECT_TRUE(closed_);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(host_->Stopped(), StopRequest::WindowClosed);
     EXPECT_EQ(host_->StopStatus(), kStatusWindowClosed);
@@ -671,10 +728,13 @@ TEST_F(WindowHostTest, AStopSignalEndsTheProgramThroughItsBreakWithTheSignalsSta
   SetUp();
   static bool broke;
   broke = false;
-  std::thread terminal([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The terminal goes while the program waits for the player.
+  bool hungUp = false;
+  host_->duringWait = [&] {
+    if (host_->FramesPresented() == 0 || hungUp) return;
+    hungUp = true;
     kill(getpid(), SIGHUP);
-  });
+  };
   const int status = pc::Run(*machine_, [] {
     pc::SetIntVec(pc::kCtrlBreakVector, [] {
       broke = true;
@@ -683,29 +743,32 @@ TEST_F(WindowHostTest, AStopSignalEndsTheProgramThroughItsBreakWithTheSignalsSta
     pc::Int10SetMode(0x13);
     for (;;) (void)pc::KeyPressed();
   });
-  terminal.join();
+  EXPECT_TRUE(hungUp);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(broke);
   EXPECT_EQ(host_->Stopped(), StopRequest::HangUp);
   EXPECT_EQ(host_->StopStatus(), kStatusHungUp);
 }
 
-TEST_F(WindowHostTest, TheSignalWakePushesAnEventTheMomentItsBellRings) {
+TEST_F(WindowHostTest, TheSignalWakePushesAnEventOnceItsBellRings) {
   pc::os::Bell bell;
   ASSERT_TRUE(bell.Ready());
   const uint32_t type = SDL_RegisterEvents(1);
   {
     SignalWake wake;
     ASSERT_TRUE(wake.Start(bell, type));
-    SDL_Event event;
-    EXPECT_EQ(SDL_WaitEventTimeout(&event, 50), 0) << "an event before any signal";
-    std::thread handler([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      bell.Ring();
-    });
-    ASSERT_EQ(SDL_WaitEventTimeout(&event, 60000), 1);
-    handler.join();
-    EXPECT_EQ(event.type, type);
+    // The next event of this wake's type: the fixture's host may still push its own, from the
+    // stop signal of the test before.
+    const auto wakeEvent = [type](int ms) {
+      SDL_Event event;
+      while (SDL_WaitEventTimeout(&event, ms) != 0)
+        if (event.type == type) return true;
+      return false;
+    };
+    EXPECT_FALSE(wakeEvent(50)) << "an event before any signal";
+    bell.Ring();
+    // Woken by the wake's event; the bound only stops a wake that never pushes one.
+    EXPECT_TRUE(wakeEvent(60000));
   }
 }
 

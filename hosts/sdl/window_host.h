@@ -50,9 +50,12 @@ class WindowHost : public hosts::PacedHost {
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
 
- private:
+ protected:
+  // A test's host may wait on a clock of its own (tests/support/fake_host_clock.h).
   bool FetchEvents(pc::Machine& machine) override;
   bool WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) override;
+
+ private:
   void ShowFrame(pc::Machine& machine, bool changed) override;
   void HideHostPointer(bool hidden) override;
   void GraphicsModeChanged(bool shown) override;
