@@ -115,14 +115,21 @@ screen_of() {  # out.png [root]
 difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/'; }
 small() { awk -v e="$1" 'BEGIN { exit !(e < 0.05) }'; }
 
+# placed_at WxH+X+Y: the window is there now.
+placed_at() { geometry && test "${WIDTH}x${HEIGHT}+$X+$Y" = "$1"; }
+# resized_from WxH: the window's size is no longer that.
+resized_from() { geometry && test "${WIDTH}x${HEIGHT}" != "$1"; }
+
 alt_enter_round() {  # what
   local what=$1
   geometry
   local before="${WIDTH}x${HEIGHT}+$X+$Y"
   screen_of "$work/windowed.png"
   xdotool key alt+Return
+  # Until the window covers the display (the checks below say so when it never does), and its
+  # picture is drawn at that size.
+  wait_for placed_at "1024x768+0+0"
   settle
-  sleep 0.5
   geometry
   check "$what: Alt+Enter covers the display (${WIDTH}x${HEIGHT}+$X+$Y)" \
     test "${WIDTH}x${HEIGHT}+$X+$Y" = "1024x768+0+0"
@@ -131,8 +138,8 @@ alt_enter_round() {  # what
   e=$(difference "$work/windowed.png" "$work/full.png")
   check "$what: full screen shows the whole picture, not a crop (RMSE $e)" small "$e"
   xdotool key alt+Return
+  wait_for placed_at "$before"
   settle
-  sleep 0.5
   geometry
   check "$what: a second Alt+Enter restores the window ($before, now ${WIDTH}x${HEIGHT}+$X+$Y)" \
     test "${WIDTH}x${HEIGHT}+$X+$Y" = "$before"
@@ -152,29 +159,35 @@ fi
 
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-# A loaded machine can take many seconds to bring the window manager up.
-wm_up=0
-for _ in $(seq 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { wm_up=1; break; }
-  sleep 0.1
-done
-check "openbox came up as the window manager" test $wm_up = 1
+# framed WID: the window manager has put a frame round the window.
+framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "="; }
 # openbox names itself on the root window early in its start, before it takes new windows in;
-# a window mapped in that moment may never be shown, which says nothing of the program.
-sleep 1
+# a window mapped in that moment may never be shown, which says nothing of the program. So it
+# counts as up once a window of another program has been given its frame.
+xlogo -name vortellan-wm-probe &
+probe_pid=$!
+probe_framed() {
+  local probe
+  probe=$(xdotool search --name '^vortellan-wm-probe$' 2>/dev/null | head -n 1)
+  [ -n "$probe" ] && framed "$probe"
+}
+wm_up=0
+wait_for probe_framed && wm_up=1
+kill "$probe_pid" 2>/dev/null
+wait "$probe_pid" 2>/dev/null
+check "openbox came up as the window manager" test $wm_up = 1
 start managed
 managed=0
-for _ in $(seq 100); do
-  [ -n "$wid" ] || break
-  xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "=" && { managed=1; break; }
-  sleep 0.1
-done
+[ -n "$wid" ] && wait_for framed "$wid" && managed=1
 check "openbox manages the window (it has a frame)" test $managed = 1
 if [ -n "$wid" ] && [ $managed = 1 ]; then
   alt_enter_round "window manager"
+  geometry
+  was="${WIDTH}x${HEIGHT}"
   xdotool windowsize "$wid" 100 80
+  # Until the window manager has answered the request with a size of its own.
+  wait_for resized_from "$was"
   settle
-  sleep 0.3
   geometry
   check "the window manager refuses a size below 320 x 240 (${WIDTH}x${HEIGHT})" \
     test "$WIDTH" -ge 320 -a "$HEIGHT" -ge 240

@@ -29,6 +29,16 @@ geometry() {
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
+# wait_for COMMAND...: runs the command until it succeeds; answers 1 if it never does within
+# two minutes, a bound only a hang reaches, so that no result depends on how busy the machine is.
+wait_for() {
+  local deadline=$((SECONDS + 120))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
 # window_point SX SY: the window point over the middle of screen pixel (sx, sy); the largest 4:3
 # rectangle centred in the window holds the 320 x 200 screen.
 window_point() {
