@@ -28,6 +28,10 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 import chromium_page  # noqa: E402
 
+# The longest any wait below lasts: only a page that hangs reaches it, so that no result depends
+# on how busy the machine is.
+PATIENCE = chromium_page.PATIENCE
+
 QUIT_FORM = b"@echo off\r\nexit\r\n"
 FLY_FORM = b"@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n"
 SCREEN_W, SCREEN_H = 320, 200
@@ -87,7 +91,7 @@ def scripted_menu(headless, game, work, name):
     directory = os.path.join(work, name)
     shutil.copytree(game, directory)
     result = subprocess.run([headless, "-"], input=b"shot menu.png\nkey esc\nkey y\n", cwd=directory,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=PATIENCE)
     if result.returncode != 0:
         raise RuntimeError("the scripted host ended with %d: %s" % (result.returncode, result.stdout.decode()))
     return read_png_rgb(os.path.join(directory, "menu.png"))
@@ -125,10 +129,10 @@ def differing(a, b):
     return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
 
 
-def settle(browser, timeout=5.0):
+def settle(browser, timeout=None):
     """Waits until the program waits for the player again, with nothing more drawn."""
     start = browser.evaluate("[Module.page.waits, Module.page.framesDrawn]")
-    deadline, last = time.time() + timeout, None
+    deadline, last = time.time() + (timeout or PATIENCE), None
     while time.time() < deadline:
         time.sleep(0.1)
         now = browser.evaluate("[Module.page.waits, Module.page.framesDrawn, !!Module.page.ended]")
@@ -144,7 +148,7 @@ def click_screen(browser, x, y, w, h):
     settle(browser)
 
 
-def wait_run(browser, runs, timeout=10.0):
+def wait_run(browser, runs, timeout=None):
     """Waits for run number runs to show its main menu and settle."""
     ok = browser.wait_for("typeof Module === 'object' && Module.page && Module.page.runs >= %d && Module.page.framesDrawn > 0" % runs, timeout)
     settle(browser)
@@ -160,7 +164,7 @@ def download(browser, work, name):
                            " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
     browser.click(box[0], box[1])
     path = os.path.join(directory, "mission.bat")
-    deadline = time.time() + 10
+    deadline = time.time() + PATIENCE
     while time.time() < deadline and not os.path.exists(path):
         time.sleep(0.05)
     return open(path, "rb").read() if os.path.exists(path) else None
@@ -235,7 +239,7 @@ def main():
         browser.page_call("Emulation.setDeviceMetricsOverride", width=900, height=600, deviceScaleFactor=1,
                           mobile=False)
         ok = browser.wait_for("Module.page.framesDrawn > %d && document.getElementById('screen').width === 900"
-                              % frames, 5)
+                              % frames, PATIENCE)
         settle(browser)
         pixels = canvas_pixels(browser) if ok else b""
         check("the page resized to 900 x 600 draws the menu again, pixel for pixel (%d differ)"
@@ -244,7 +248,7 @@ def main():
         # A HiDPI screen: the canvas has the display's own pixels, two to a point.
         browser.page_call("Emulation.setDeviceMetricsOverride", width=700, height=500, deviceScaleFactor=2,
                           mobile=False)
-        ok = browser.wait_for("document.getElementById('screen').width === 1400", 5)
+        ok = browser.wait_for("document.getElementById('screen').width === 1400", PATIENCE)
         settle(browser)
         pixels = canvas_pixels(browser) if ok else b""
         check("on a HiDPI screen the canvas (%s) draws the menu, pixel for pixel (%d differ)"
@@ -252,7 +256,7 @@ def main():
                  differing(pixels, demo_menu)), bool(ok) and pixels == demo_menu)
         browser.page_call("Emulation.setDeviceMetricsOverride", width=900, height=600, deviceScaleFactor=1,
                           mobile=False)
-        browser.wait_for("document.getElementById('screen').width === 900", 5)
+        browser.wait_for("document.getElementById('screen').width === 900", PATIENCE)
         settle(browser)
 
         # Full screen on the page's button and on Alt+Enter, and back.
@@ -260,19 +264,19 @@ def main():
                                " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
         browser.click(box[0], box[1])
         check("the Full screen button puts the picture in full screen",
-              browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", 3))
+              browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", PATIENCE))
         browser.key("Enter", "Enter", 13, modifiers=1)
-        check("Alt+Enter leaves full screen", browser.wait_for("!document.fullscreenElement", 3))
+        check("Alt+Enter leaves full screen", browser.wait_for("!document.fullscreenElement", PATIENCE))
         browser.key("Enter", "Enter", 13, modifiers=1)
         check("Alt+Enter puts the picture in full screen",
-              browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", 3))
+              browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", PATIENCE))
         browser.key("Enter", "Enter", 13, modifiers=1)
-        check("Alt+Enter again leaves full screen", browser.wait_for("!document.fullscreenElement", 3))
+        check("Alt+Enter again leaves full screen", browser.wait_for("!document.fullscreenElement", PATIENCE))
         settle(browser)
 
         check("the host's pointer is hidden over the picture",
               (browser.click(*browser.evaluate(POINT_JS % (300, 190))) or True) and
-              browser.wait_for("document.getElementById('screen').style.cursor === 'none'", 3))
+              browser.wait_for("document.getElementById('screen').style.cursor === 'none'", PATIENCE))
         settle(browser)
 
         # ---- The typical run by mouse -----------------------------------------------------
@@ -281,7 +285,7 @@ def main():
         click_screen(browser, 160, 10, 90, 15)  # UNITED STATES
         click_screen(browser, 65, 55, 190, 15)  # Defend Ford Island (P-26)
         click_screen(browser, 65, 175, 90, 15)  # FLY MISSION
-        ended = browser.wait_for("Module.page.ended", 10)
+        ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("the typical run ends, reporting %r" % (ended and ended["outcome"]),
               bool(ended) and ended["outcome"] == "fly world 6: Defend Ford Island (P-26)")
         saved = download(browser, work, "fly")
@@ -296,7 +300,7 @@ def main():
         # The key marked Y on a German keyboard sits where the US keyboard has Z: letters follow
         # the printed key, so this is the program's Y.
         browser.key("y", "KeyZ", 89, "y")
-        ended = browser.wait_for("Module.page.ended", 10)
+        ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("Esc then Y (the QWERTZ key marked Y) reports the quit (%r)" % (ended and ended["outcome"]),
               bool(ended) and ended["outcome"] == "quit")
         saved = download(browser, work, "quit")
@@ -324,7 +328,7 @@ def main():
         click_screen(browser, 15, 25, 80, 15)
         click_screen(browser, 160, 10, 90, 15)
         click_screen(browser, 65, 55, 190, 15)
-        ended = browser.wait_for("Module.page.ended", 10)
+        ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("a run-time error is reported as one (%r)" % ended,
               bool(ended) and ended["status"] == 2 and "run-time error" in ended["outcome"])
         check("the page shows the error's one-line report (%r)" % (ended and ended["report"]),
@@ -336,7 +340,7 @@ def main():
         box = browser.evaluate("(() => { const b = document.getElementById('stop').getBoundingClientRect();"
                                " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
         browser.click(box[0], box[1])
-        ended = browser.wait_for("Module.page.ended", 10)
+        ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("Stop ends the program as a quit (%r)" % ended,
               bool(ended) and ended["outcome"] == "stopped: quit" and ended["bytes"] == len(QUIT_FORM))
 
@@ -361,7 +365,7 @@ def main():
         broken = chromium_page.Site(broken_dir)
         try:
             browser.navigate(broken.url)
-            ended = browser.wait_for("typeof Module === 'object' && Module.page && Module.page.ended", 10)
+            ended = browser.wait_for("typeof Module === 'object' && Module.page && Module.page.ended", PATIENCE)
         finally:
             broken.close()
         check("a site without its program says the program failed in the browser (%r)" % ended,

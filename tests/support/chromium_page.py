@@ -17,6 +17,10 @@ import tempfile
 import threading
 import time
 
+# The longest any wait for the browser or the page lasts: only a hang reaches it, so that no
+# result depends on how busy the machine is.
+PATIENCE = 120.0
+
 # The flags every run uses: no network of the browser's own, no GPU, a fresh profile.
 CHROMIUM_FLAGS = [
     "--headless",
@@ -69,7 +73,7 @@ class WebSocket:
         assert url.startswith("ws://")
         host_port, _, path = url[len("ws://"):].partition("/")
         host, _, port = host_port.partition(":")
-        self.sock = socket.create_connection((host, int(port)), timeout=30)
+        self.sock = socket.create_connection((host, int(port)), timeout=PATIENCE)
         key = base64.b64encode(os.urandom(16)).decode()
         self.sock.sendall(("GET /%s HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                            "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (path, host_port, key)).encode())
@@ -158,7 +162,7 @@ class Browser:
         self.process = subprocess.Popen([self.executable] + flags + ["about:blank"], stdout=self.log,
                                         stderr=subprocess.STDOUT)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
-        deadline = time.time() + 20
+        deadline = time.time() + PATIENCE
         while not (os.path.exists(port_file) and len(open(port_file).read().split("\n")) >= 2):
             if self.process.poll() is not None or time.time() > deadline:
                 raise RuntimeError("no DevTools port (see %s)" % self.log.name)
@@ -203,9 +207,9 @@ class Browser:
             raise RuntimeError("%s: %s" % (expression[:80], result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=10.0, interval=0.02):
+    def wait_for(self, expression, timeout=None, interval=0.02):
         """Waits until the expression is truthy in the page; answers its value, None on timeout."""
-        deadline = time.time() + timeout
+        deadline = time.time() + (timeout or PATIENCE)
         while time.time() < deadline:
             value = self.evaluate(expression)
             if value:
