@@ -150,8 +150,9 @@ cp -r "$source_dir/data" "$game"
 # A fly form an earlier run left: a start that cannot show anything must not leave it to be flown.
 printf '@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n' >"$game/mission.bat"
 unused=$(( $(head -n 1 "$work/display") + 1000 ))
-# Bounded: a program that settled for an invisible display would otherwise wait for ever.
-(cd "$game" && DISPLAY=":$unused" exec timeout -s KILL 20 "$program" >"$game.stdout" 2>"$game.stderr")
+# Bounded: a program that settled for an invisible display would otherwise wait for ever (only
+# such a program reaches the bound).
+(cd "$game" && DISPLAY=":$unused" exec timeout -s KILL 300 "$program" >"$game.stdout" 2>"$game.stderr")
 status=$?
 check "without a display the program ends with status 1 (got $status)" test "$status" -eq 1
 check "without a display it says so in one line: $(head -c 200 "$game.stderr")" \

@@ -3,13 +3,11 @@
 # The results are counted by fail, pass and check (tests/support/checks.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-# finish: waits up to 10 s for the program to end; sets status (124 when it did not end).
+# finish: waits for the program to end (see wait_for); sets status (124 when it did not end).
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 finish() {
   status=124
-  for _ in $(seq 200); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for game_ended
   if kill -0 "$game_pid" 2>/dev/null; then
     kill -KILL "$game_pid" 2>/dev/null
     wait "$game_pid" 2>/dev/null
@@ -57,8 +55,8 @@ click() {
 }
 
 # start NAME: copies the demo game directory to $work/NAME, runs the program there (with the
-# words of the array program_args, when a script sets it) and waits up
-# to 30 s for its window (a sanitizer build on a loaded machine is slow to open it); sets game,
+# words of the array program_args, when a script sets it) and waits for its window (see
+# wait_for: a sanitizer build on a loaded machine is slow to open it); sets game,
 # game_pid and wid. A script may define prepare_game, called with the fresh directory before the
 # program starts (it may export what the program should see). A heavily loaded X server now
 # and then refuses a connection; that says nothing of the program, which then ends at once with
@@ -74,6 +72,12 @@ start() {
   return 1
 }
 
+# The program's window is up (into wid), or the program has ended.
+window_or_end() {
+  wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
+  [ -n "$wid" ] || game_ended
+}
+
 launch_game() {
   game="$work/$1"
   rm -rf "$game"
@@ -82,12 +86,7 @@ launch_game() {
   (cd "$game" && exec "$program" "${program_args[@]}" >"$game.stdout" 2>"$game.stderr") &
   game_pid=$!
   wid=
-  for _ in $(seq 600); do
-    wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for window_or_end
   [ -n "$wid" ] || {
     local status=running
     kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; status="ended with $?"; }

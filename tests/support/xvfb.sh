@@ -7,10 +7,12 @@ start_xvfb() {
   local dir=$1
   Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do
+  # A loaded machine may take long to start it; only a server that hangs takes two minutes.
+  local deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     [ -s "$dir/display" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.05
   done
   if ! [ -s "$dir/display" ]; then
     xvfb_error=$(tail -n 2 "$dir/xvfb.log" | tr '\n' ' ')
