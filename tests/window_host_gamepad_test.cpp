@@ -18,14 +18,18 @@
 #include "hosts/sdl/window_host.h"
 #include "input/keyboard_handler.h"
 #include "platform/machine.h"
+#include "tests/support/fake_host_clock.h"
 
 namespace window_host {
 namespace {
 
-// How long the host sleeps at most while the program waits, so that the test's steps, which
-// it takes at the program's polls, come at their times.
+// How long the host sleeps at most while the program waits, on its clock, so that the test's
+// steps, which it takes at the program's polls, come at their times.
 constexpr int kTestWaitMs = 20;
 using Clock = std::chrono::steady_clock;
+// Each poll of the program is this much of the host's clock (waits with nothing happening pass
+// their whole time at once): the steps below are timed in it, never by the machine's speed.
+constexpr auto kPollTime = std::chrono::milliseconds(1);
 
 std::string Read(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -79,13 +83,19 @@ std::vector<Step> Click(int x, int y) {
 }
 
 // A host that plays the steps on the virtual pad at the program's polls and hands each poll on
-// to the window host.
+// to the window host, moving the window host's clock on by a poll's time.
 class Hands : public pc::Host {
  public:
-  Hands(WindowHost& host, SDL_Joystick* pad, std::vector<Step> steps)
-      : host_(host), pad_(pad), steps_(std::move(steps)), started_(Clock::now()) {}
+  Hands(WindowHost& host, FakeClock& clock, SDL_Joystick* pad, std::vector<Step> steps)
+      : host_(host),
+        clock_(clock),
+        pad_(pad),
+        steps_(std::move(steps)),
+        started_(clock.Now()),
+        stepStarted_(clock.Now()) {}
 
   void Poll(pc::Machine& machine) override {
+    clock_.Advance(kPollTime);
     Play(machine);
     host_.Poll(machine);
   }
@@ -109,7 +119,9 @@ class Hands : public pc::Host {
     return static_cast<int>(std::copysign(tilt * 32767, distance));
   }
   void Play(pc::Machine& machine) {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock_.Now();
+    // A minute of the host's clock: far more polls and waits than any of the walks takes, so
+    // only hands that can never finish reach it.
     if (now - started_ > std::chrono::seconds(60) && !timedOut_) {
       timedOut_ = true;
       where_ = "step " + std::to_string(next_) + " of " + std::to_string(steps_.size()) + ", pointer at " +
@@ -163,10 +175,11 @@ class Hands : public pc::Host {
 
  private:
   WindowHost& host_;
+  FakeClock& clock_;
   SDL_Joystick* pad_;
   std::vector<Step> steps_;
   size_t next_ = 0;
-  Clock::time_point started_, stepStarted_ = Clock::now();
+  Clock::time_point started_, stepStarted_;
   std::map<int, int> axes_;
   bool timedOut_ = false;
   std::string where_;
@@ -197,7 +210,8 @@ class GamepadTest : public ::testing::Test {
   // Runs the real program with a virtual pad plugged in; answers its exit status.
   int Play(std::vector<Step> steps, bool mouse = true, bool gamepad = true) {
     // The player's steps come at their times whether the program waits or not.
-    WindowHost host(hosts::Timing{.longestWaitMs = kTestWaitMs});
+    FakeClock clock;
+    FakeTimeWindowHost host(clock, kTestWaitMs);
     WindowStart start;
     start.gamepad = gamepad;
     std::string error;
@@ -218,7 +232,7 @@ class GamepadTest : public ::testing::Test {
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     EXPECT_NE(pad, nullptr) << SDL_GetError();
     EXPECT_TRUE(SDL_IsGameController(index)) << "the virtual pad has no game controller mapping";
-    Hands hands(host, pad, std::move(steps));
+    Hands hands(host, clock, pad, std::move(steps));
     hands.index_ = index;
     pc::MachineOptions options;
     options.directory = dir_;
