@@ -97,15 +97,45 @@ launch_game() {
   settle
 }
 
-# Waits until the window's picture has stopped changing (two equal grabs in a row).
+# The system calls the host's event wait sleeps in (poll, ppoll), by this machine's numbers.
+case "$(uname -m)" in
+  x86_64) event_wait_calls=" 7 271 " ;;
+  aarch64 | arm64) event_wait_calls=" 73 " ;;
+  *) event_wait_calls= ;;
+esac
+
+# The program waits for the player: its main thread is asleep in the host's event wait. It then
+# has taken every event the X server sent it (a waiting thread is woken by the first) and drawn
+# what they changed. Where the wait's calls are not known, any moment counts.
+program_waiting() {
+  [ -n "$event_wait_calls" ] || return 0
+  local stat call
+  stat=$(cat "/proc/$game_pid/task/$game_pid/stat" 2>/dev/null) || return 1
+  read -r call _ <"/proc/$game_pid/task/$game_pid/syscall" 2>/dev/null || return 1
+  [ "$(echo "${stat##*) }" | cut -d' ' -f1)" = S ] && [[ $event_wait_calls == *" $call "* ]]
+}
+
+waiting_or_ended() { game_ended || program_waiting; }
+
+# One look: the program has ended, or it waited for the player before and after a grab of the
+# window and the grab is the one before (a frame still due while it waited has been shown).
+settled_once() {
+  wait_for waiting_or_ended || return 0
+  game_ended && return 0
+  local current
+  current=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
+  waiting_or_ended || return 1
+  game_ended && return 0
+  [ "$current" = "${settle_previous:-}" ] && return 0
+  settle_previous=$current
+  return 1
+}
+
+# Waits until the program has dealt with the input sent so far (every xdotool call waits for
+# the X server to take its events) and its window's picture has stopped changing.
 settle() {
-  local previous= current
-  for _ in $(seq 50); do
-    sleep 0.15
-    current=$(xwd -id "$wid" -silent 2>/dev/null | md5sum)
-    [ "$current" = "$previous" ] && return 0
-    previous=$current
-  done
+  settle_previous=
+  wait_for settled_once
 }
 
 # window_test_needs TOOL...: skips the test (77) where no X server can be started, fails it
