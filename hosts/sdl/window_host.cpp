@@ -75,9 +75,10 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   // Game controllers are looked for once the first frame is out: the search (udev, the HID
   // devices) would only delay it, and a pad already plugged in is announced then as plugged in.
   startGamepad_ = start.gamepad;
-  std::vector<uint8_t> icon = DrawIcon(kWindowIconSize);
+  // SDL only reads the pixels, into the window's property.
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-          icon.data(), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+          const_cast<uint8_t*>(WindowIconPixels()), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+          SDL_PIXELFORMAT_RGBA32)) {
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
   }
