@@ -3,8 +3,10 @@
 # measured in the same run:
 #   - exec to first frame and peak RSS, against the floor (window_floor: the least SDL2 program
 #     that opens the host's window and shows one 320 x 200 frame in it). The time from exec to
-#     the first frame as it then stays (bench/first_frame.py) and the peak resident memory of
-#     each start are the median and the largest of 7 starts each, the two programs taking turns;
+#     the first frame as it then stays (bench/first_frame.py) over 15 starts of each, the two
+#     programs taking turns: the ratio is the median of the 15 pairs' ratios (a pair's two starts
+#     meet the machine in much the same state, which on a shared machine drifts by more than the
+#     difference measured); the peak resident memory is the largest of each program's starts;
 #   - wake-ups a second at an untouched main menu: the voluntary context switches of all its
 #     threads over 5 seconds (/proc/PID/task/*/status), the floor's beside it; the target is 0;
 #   - the CPU time of all its threads over 5 seconds of the pointer moving over the window at
@@ -24,7 +26,7 @@ renderers=("$@")
 [ ${#renderers[@]} -gt 0 ] || renderers=(auto)
 motion_seconds=5
 idle_seconds=5
-first_frame_starts=7
+first_frame_starts=15
 rate=250
 
 result() {  # status text, when nothing could be measured
@@ -113,7 +115,7 @@ start_watched() {
   local label=$1 title=$2 renderer=$3 program=$4 seconds=$5
   dir="$work/game-$label"
   rm -rf "$dir" "$work/pid" "$work/run.json"
-  cp -r "$root/data" "$dir"
+  cp -r "${VORTELLAN_BENCH_GAME:-$root/data}" "$dir"
   # The watcher is up and waiting before the program starts, so its own start costs nothing.
   rm -f "$work/go" "$work/ready" && mkfifo "$work/go" "$work/ready"
   python3 "$root/bench/first_frame.py" "$title" "$work/ready" "$work/go" "$seconds" >"$work/first" 2>/dev/null &
@@ -141,7 +143,7 @@ start_watched() {
 declare -A firsts peaks
 first_frame() {
   local dir wid first
-  start_watched "$1" "$2" "$3" "$4" 1.5 || return 1
+  start_watched "$1" "$2" "$3" "$4" 1 || return 1
   firsts[$1]+="$first "
   kill -TERM "$(cat "$work/pid")" 2>/dev/null
   wait "$runner"
@@ -212,11 +214,17 @@ for renderer in "${renderers[@]}"; do
   fi
   floor=(floor-"$renderer" FLOOR "$others_renderer" "$build/bench/window_floor")
   reference=(reference-"$renderer" REFERENCE "$others_renderer" "$build/bench/motion_reference")
-  # The starts take turns, so that both programs meet the machine in the same state.
+  # The starts take turns, so that both programs meet the machine in the same state, and the
+  # pairs alternate which goes first (host floor, floor host, ...); the host's first start is
+  # the one above.
   ok=1
-  first_frame "${floor[@]}" || ok=0
-  for ((k = 1; ok && k < first_frame_starts; k++)); do
-    first_frame "${host[@]}" && first_frame "${floor[@]}" || ok=0
+  for ((k = 0; ok && k < first_frame_starts; k++)); do
+    if ((k % 2 == 0)); then
+      ((k == 0)) || first_frame "${host[@]}" || ok=0
+      ((ok)) && { first_frame "${floor[@]}" || ok=0; }
+    else
+      first_frame "${floor[@]}" && first_frame "${host[@]}" || ok=0
+    fi
   done
   [ "$ok" = 1 ] || continue
   export VORTELLAN_SHOW_RENDERER=1
@@ -227,7 +235,7 @@ for renderer in "${renderers[@]}"; do
 done
 
 python3 - "$work/rows" "$out" <<'PY'
-import json, sys
+import json, statistics, sys
 rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
 by = {r["label"]: r for r in rows}
 pairs = []
@@ -238,9 +246,11 @@ for r in rows:
     floor, ref = by.get("floor-" + renderer), by.get("reference-" + renderer)
     if not floor or not ref:
         continue
+    ratios = [h / f for h, f in zip(r["first_frames_ms"], floor["first_frames_ms"])]
     pair = {"renderer": renderer, "chosen": r["chosen"], "host": r, "floor": floor, "reference": ref,
             "cpu_ratio": r["cpu_share"] / ref["cpu_share"] if ref["cpu_share"] else None,
-            "first_frame_ratio": r["first_frame_ms"] / floor["first_frame_ms"],
+            "first_frame_ratio": statistics.median(ratios), "first_frame_ratios": ratios,
+            "first_frame_ratio_of_medians": r["first_frame_ms"] / floor["first_frame_ms"],
             "rss_ratio": r["peak_rss_kib"] / floor["peak_rss_kib"]}
     pairs.append(pair)
     print(f"renderer {renderer} (host chose {r['chosen'] or '?'}):")
@@ -250,6 +260,8 @@ for r in rows:
               f"  idle {x['wakes_per_second']:5.1f} wakes/s")
     for name, x in (("host", r), ("reference", ref)):
         print(f"  {name:9}  moving pointer {100 * x['cpu_share']:6.2f}% of a core ({x['events']} events)")
+    print(f"  pairs      first frame ratios {' '.join(f'{v:.2f}' for v in ratios)};"
+          f" ratio of the medians {pair['first_frame_ratio_of_medians']:.2f}")
     print(f"  ratios     first frame {pair['first_frame_ratio']:.2f} (<= 1.1)  peak RSS {pair['rss_ratio']:.2f}"
           f" (<= 1.3)  CPU {pair['cpu_ratio']:.2f} (<= 1.5)  idle wakes {r['wakes_per_second']:.1f}/s (0)")
 if sys.argv[2]:
