@@ -118,7 +118,8 @@ def main():
         system = f"LoadPcx/{key}"
         timed(f"LoadPcx {label}", system, "libavcodec", f"Libavcodec/{key}", 0.2)
         timed(f"LoadPcx {label}", system, "SDL2_image", f"Sdl2Image/{key}", 0.25)
-        timed(f"LoadPcx {label}", system, "FreeImage", f"FreeImage/{key}")
+        timed(f"LoadPcx {label}", system, "FreeImage_Load (path)", f"FreeImage/{key}")
+        timed(f"LoadPcx {label}", system, "FreeImage from memory", f"FreeImageMemory/{key}")
         timed(f"LoadPcx {label}", system, "read + memcpy (limit)", f"ReadAndCopy/{key}", 6)
 
     timed("CopyPage, 32-bit moves", "CopyPage/wide", "memcpy 64,000 B", "MemcpyPage", 1.5)
