@@ -207,7 +207,9 @@ def main():
     cpu = ""
     if context:
         cpu = f", {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
-    reps = max((len(v) for v in runs.values()), default=0)
+    # The repetitions each benchmark ran (NullProcess runs in two programs, so its entries are
+    # twice that).
+    reps = max((e.get("repetitions", 1) for v in runs.values() for e in v), default=0)
     print(f"VORTELLAN benchmarks: release build, nproc {cores}{cpu}, median of {reps} interleaved repetitions")
     print("ratio = system / reference (below 1: the system is faster or smaller)")
     print()
