@@ -202,10 +202,13 @@ void BM_Sdl2Image(benchmark::State& state, Picture picture) {
 
 // ---- FreeImage ------------------------------------------------------------------------------
 
-void BM_FreeImage(benchmark::State& state, Picture picture) {
+// From the path, as FreeImage's users load a picture (FreeImage reads the file through its
+// own stdio handle); fromMemory: the file read here first, then FreeImage_LoadFromMemory.
+void BM_FreeImage(benchmark::State& state, Picture picture, bool fromMemory) {
   const std::string path = bench::PicturePath(picture).string();
   std::vector<uint8_t> buffer;
   auto load = [&]() -> FIBITMAP* {
+    if (!fromMemory) return FreeImage_Load(FIF_PCX, path.c_str(), 0);
     const size_t n = Slurp(path.c_str(), buffer);
     if (n == 0) return nullptr;
     FIMEMORY* memory = FreeImage_OpenMemory(buffer.data(), static_cast<DWORD>(n));
@@ -280,7 +283,8 @@ void Register() {
             path);
     benchmark::RegisterBenchmark(("Libavcodec/" + label).c_str(), BM_Libavcodec, p);
     benchmark::RegisterBenchmark(("Sdl2Image/" + label).c_str(), BM_Sdl2Image, p);
-    benchmark::RegisterBenchmark(("FreeImage/" + label).c_str(), BM_FreeImage, p);
+    benchmark::RegisterBenchmark(("FreeImage/" + label).c_str(), BM_FreeImage, p, false);
+    benchmark::RegisterBenchmark(("FreeImageMemory/" + label).c_str(), BM_FreeImage, p, true);
     benchmark::RegisterBenchmark(("ReadAndCopy/" + label).c_str(), BM_ReadAndCopy, p);
   }
 }

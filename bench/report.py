@@ -118,7 +118,8 @@ def main():
         system = f"LoadPcx/{key}"
         timed(f"LoadPcx {label}", system, "libavcodec", f"Libavcodec/{key}", 0.2)
         timed(f"LoadPcx {label}", system, "SDL2_image", f"Sdl2Image/{key}", 0.25)
-        timed(f"LoadPcx {label}", system, "FreeImage", f"FreeImage/{key}")
+        timed(f"LoadPcx {label}", system, "FreeImage_Load (path)", f"FreeImage/{key}")
+        timed(f"LoadPcx {label}", system, "FreeImage from memory", f"FreeImageMemory/{key}")
         timed(f"LoadPcx {label}", system, "read + memcpy (limit)", f"ReadAndCopy/{key}", 6)
 
     timed("CopyPage, 32-bit moves", "CopyPage/wide", "memcpy 64,000 B", "MemcpyPage", 1.5)
@@ -161,30 +162,43 @@ def main():
         peak = max(fig.peak_kib("Program/menu_quit"), fig.peak_kib("Program/typical_run"))
         rows.append(("headless peak RSS", fmt_mib(peak), "null process", fmt_mib(null), f"{peak / null:.2f}",
                      "< 8 MiB", "met" if peak < 8 * 1024 else "MISSED"))
+    # The window host against the floor: the least SDL2 program that opens the same window and
+    # shows one frame in it, with the same renderer.
     if window and window.get("status") == "measured":
-        kib = window["peak_rss_kib"]
-        rows.append((f"window host peak RSS, {window.get('renderer', '?')} renderer", fmt_mib(kib), "null process",
-                     fmt_mib(null) if null else "", f"{kib / null:.2f}" if null else "", "(report)", ""))
+        kib, floor = window["peak_rss_kib"], window.get("floor_peak_rss_kib")
+        rows.append((f"window host peak RSS, menu + Esc Y ({window.get('renderer', '?')})", fmt_mib(kib),
+                     "SDL2 floor: window + 1 frame", fmt_mib(floor) if floor else "not measured",
+                     f"{kib / floor:.2f}" if floor else "", "(report)", ""))
     else:
-        rows.append(("window host peak RSS", (window or {}).get("status", "not measured"), "", "", "", "(report)", ""))
+        rows.append(("window host peak RSS, menu + Esc Y", (window or {}).get("status", "not measured"), "", "", "",
+                     "(report)", ""))
 
-    # The window host against a minimal SDL2 window redrawn on each pointer move, same renderer.
+    # From bench/pointer_cost.sh: the start and the memory against the floor, the wake-ups at an
+    # untouched menu (the floor's beside them), and the moving pointer against a window that
+    # does the least on each move.
     if pointer and pointer.get("status") == "measured" and pointer.get("pairs"):
         for pair in pointer["pairs"]:
-            host, ref = pair["host"], pair["reference"]
+            host, floor, ref = pair["host"], pair["floor"], pair["reference"]
             name = pair.get("chosen") or pair["renderer"]
-            for what, h, r, ratio, limit in (
+            for what, h, against, r, ratio, limit in (
+                    (f"window host exec to first frame ({name})", f"{host['first_frame_ms']:.1f} ms",
+                     "SDL2 floor: window + 1 frame", f"{floor['first_frame_ms']:.1f} ms", pair["first_frame_ratio"],
+                     1.1),
+                    (f"window host peak RSS ({name})", fmt_mib(host["peak_rss_kib"]), "SDL2 floor: window + 1 frame",
+                     fmt_mib(floor["peak_rss_kib"]), pair["rss_ratio"], 1.3),
                     (f"window host, pointer at 250/s ({name})", f"{100 * host['cpu_share']:.1f}% core",
-                     f"{100 * ref['cpu_share']:.1f}% core", pair["cpu_ratio"], 1.5),
-                    (f"window host exec to first frame ({name})", f"{host['first_frame_ms']:.0f} ms",
-                     f"{ref['first_frame_ms']:.0f} ms", pair["first_frame_ratio"], 1.2),
-                    (f"window host peak RSS ({name})", fmt_mib(host["peak_rss_kib"]), fmt_mib(ref["peak_rss_kib"]),
-                     pair["rss_ratio"], 1.5)):
-                rows.append((what, h, "minimal SDL2 window", r, f"{ratio:.2f}", f"<= {limit:.2f}",
+                     "SDL2 window, redrawn per move", f"{100 * ref['cpu_share']:.1f}% core", pair["cpu_ratio"], 1.5)):
+                rows.append((what, h, against, r, f"{ratio:.2f}", f"<= {limit:.2f}",
                              "met" if ratio <= limit else "MISSED"))
+            # No ratio to a floor that sleeps through: the count itself is the figure.
+            rows.append((f"window host idle menu, wake-ups ({name})", f"{host['wakes_per_second']:.1f}/s",
+                         "SDL2 floor: window + 1 frame", f"{floor['wakes_per_second']:.1f}/s", "", "0/s",
+                         "met" if host["idle_wakes"] == 0 else "MISSED"))
     else:
-        rows.append(("window host, pointer at 250/s", (pointer or {}).get("status", "not measured"), "", "", "",
-                     "<= 1.50", "MISSED"))
+        status = (pointer or {}).get("status", "not measured")
+        for what, limit in (("window host exec to first frame", "<= 1.10"), ("window host peak RSS", "<= 1.30"),
+                            ("window host, pointer at 250/s", "<= 1.50"), ("window host idle menu, wake-ups", "0/s")):
+            rows.append((what, status, "", "", "", limit, "MISSED"))
 
     cores = os.cpu_count()
     header = ("benchmark", "system", "reference", "reference fig.", "ratio", "target (ratio)", "result")
@@ -193,7 +207,9 @@ def main():
     cpu = ""
     if context:
         cpu = f", {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
-    reps = max((len(v) for v in runs.values()), default=0)
+    # The repetitions each benchmark ran (NullProcess runs in two programs, so its entries are
+    # twice that).
+    reps = max((e.get("repetitions", 1) for v in runs.values() for e in v), default=0)
     print(f"VORTELLAN benchmarks: release build, nproc {cores}{cpu}, median of {reps} interleaved repetitions")
     print("ratio = system / reference (below 1: the system is faster or smaller)")
     print()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The window host's peak resident memory, on an X server of its own (Xvfb), with the renderer
-# the host chose there: the program is started in a copy of the demo game directory, left at its
-# main menu for a second, and quit with Esc and Y typed into its window (if the keys do not
-# arrive, SIGTERM ends it as a quit). Writes OUT.json for bench/report.py.
+# The window host's peak resident memory over a whole short session, on an X server of its own
+# (Xvfb), with the renderer the host chose there: the program is started in a copy of the demo
+# game directory, left at its main menu for a second, and quit with Esc and Y typed into its
+# window (if the keys do not arrive, SIGTERM ends it as a quit). Then the floor (window_floor:
+# the least SDL2 program that opens the same window and shows one frame) is run as long, with
+# the same renderer, and ended with SIGTERM. Writes OUT.json for bench/report.py.
 # Usage: bench/window_memory.sh BUILD_DIR OUT.json
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -81,10 +83,29 @@ if [ "$how" = "Esc, Y" ] && ! grep -q '^exit' "$work/game/mission.bat" 2>/dev/nu
 # The renderer the host itself chose, where it said (SDL's own pick, above, can differ from it).
 chosen="$(sed -n 's/^vortellan: renderer: \([a-z0-9_]*\).*/\1/p' "$work/host.stderr" | head -n 1)"
 [ -n "$chosen" ] && renderer="$chosen"
-python3 - "$work/host.json" "$out" "$renderer" "$how" <<'EOF'
-import json, sys
+
+# The floor, as long at its frame as the host was at its menu, with the host's renderer.
+if [ -x "$build/bench/window_floor" ]; then
+  (
+    cd "$work/game" || exit 1
+    case "$renderer" in
+      unknown) ;;
+      software) export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ;;
+      *) export SDL_RENDER_DRIVER="$renderer" ;;
+    esac
+    exec "$build/bench/run_measured" "$work/floor.json" "$work/floor.pid" "$build/bench/window_floor" 2>/dev/null
+  ) &
+  runner=$!
+  if timeout 10 xdotool search --sync --onlyvisible --name '^FLOOR$' >/dev/null 2>&1; then sleep 1.5; fi
+  [ -s "$work/floor.pid" ] && kill -TERM "$(cat "$work/floor.pid")" 2>/dev/null
+  wait "$runner"
+fi
+python3 - "$work/host.json" "$out" "$renderer" "$how" "$work/floor.json" <<'EOF'
+import json, os, sys
 measured = json.load(open(sys.argv[1]))
 measured.update(status="measured", renderer=sys.argv[3], ended_by=sys.argv[4])
+if os.path.exists(sys.argv[5]):
+    measured["floor_peak_rss_kib"] = json.load(open(sys.argv[5]))["peak_rss_kib"]
 json.dump(measured, open(sys.argv[2], "w"))
 print("window host:", measured)
 EOF

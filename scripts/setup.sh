@@ -49,9 +49,10 @@ VORTELLAN_TEST_PACKAGES=(clang clang-format libgtest-dev libgmock-dev imagemagic
 VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
 # The benchmarks (scripts/bench.sh, with the default build: the tools are measured too): Google
 # Benchmark, the peer decoders they are measured against (libavcodec, SDL2_image, FreeImage),
-# python3 for the table, and an X server, xdotool, xwd and XTest for the window host.
+# python3 for the table, and an X server, xdotool, xwd, XTest, DAMAGE and MIT-SHM for the window
+# host.
 VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libfreeimage-dev python3 xvfb xdotool
-  x11-apps libxtst6)
+  x11-apps libxtst6 libxdamage1 libxext6)
 # Fuzzing (scripts/fuzz.sh, with the playing packages): clang with its libFuzzer and sanitizer
 # runtimes.
 VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -515,6 +515,46 @@ TEST_F(WindowHostTest, EachFrameShowsTheWholeFrameEnlargedAfterEveryKindOfChange
   check("a row drawn after the resize");
 }
 
+// The window's image keeps what was drawn into it, so a frame draws only the rows that show a
+// change; when the window asks to be drawn again (its image may be lost), all of it is drawn,
+// the bars too, with nothing changed on the screen.
+TEST_F(WindowHostTest, AWindowAskingToBeDrawnAgainIsDrawnWholeBarsAndAll) {
+  EnterGraphics();
+  std::mt19937 random(7);
+  for (auto& b : machine_->vga.memory) b = static_cast<uint8_t>(random());
+  Resize(800, 480);  // bars on both sides
+  auto presented = [&] {
+    const uint64_t frames = host_->FramesPresented();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host_->FramesPresented() == frames && std::chrono::steady_clock::now() < giveUp) Poll();
+    return host_->FramesPresented() > frames;
+  };
+  ASSERT_TRUE(presented());
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(host_->Renderer(), &outW, &outH);
+  const Rect picture = PictureRect(outW, outH, Scaling::Sharp);
+  ASSERT_GT(picture.x, 0);
+  std::vector<uint32_t> want(static_cast<size_t>(outW) * outH, 0);
+  SharpScaler().Scale(host_->LastFrame(), SharpStageSize(picture), picture.w, picture.h,
+                      want.data() + static_cast<size_t>(picture.y) * outW + picture.x, outW);
+  for (const auto& [event, what] : {std::pair{SDL_WINDOWEVENT_EXPOSED, "exposed"},
+                                    std::pair{SDL_WINDOWEVENT_SIZE_CHANGED, "the same size again"},
+                                    std::pair{SDL_WINDOWEVENT_RESTORED, "restored"}}) {
+    SDL_Surface* image = SDL_GetWindowSurface(host_->Window());
+    ASSERT_NE(image, nullptr) << SDL_GetError();
+    SDL_FillRect(image, nullptr, SDL_MapRGB(image->format, 0x12, 0x34, 0x56));
+    WindowEvent(static_cast<uint8_t>(event));
+    ASSERT_TRUE(presented()) << what << ": no frame";
+    std::vector<uint32_t> got(want.size());
+    ASSERT_EQ(SDL_RenderReadPixels(host_->Renderer(), nullptr, SDL_PIXELFORMAT_RGB888, got.data(), outW * 4),
+              0);
+    for (auto& p : got) p &= 0xFFFFFF;
+    size_t wrong = 0;
+    while (wrong < got.size() && got[wrong] == want[wrong]) ++wrong;
+    EXPECT_EQ(wrong, got.size()) << what << ": output pixel " << wrong % outW << "," << wrong / outW;
+  }
+}
+
 TEST_F(WindowHostTest, FramesArePresentedOnlyOnChangeAndAtMostSeventyASecond) {
   EnterGraphics();
   Poll();

@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 
+#include <string_view>
+
 #if defined(VORTELLAN_X11)
 #include <X11/Xlib.h>
 #endif
@@ -11,10 +13,26 @@ namespace window_host {
 namespace {
 
 #if defined(VORTELLAN_X11)
-bool HasExtension(Display* display, const char* name) {
-  int opcode = 0, event = 0, error = 0;
-  return XQueryExtension(display, name, &opcode, &event, &error) != 0;
-}
+// The server's extensions, asked for in one request: XQueryExtension costs a round trip a
+// name, three on a server that has none of them.
+class Extensions {
+ public:
+  explicit Extensions(Display* display) : names_(XListExtensions(display, &count_)) {}
+  ~Extensions() {
+    if (names_) XFreeExtensionList(names_);
+  }
+  Extensions(const Extensions&) = delete;
+  Extensions& operator=(const Extensions&) = delete;
+  bool Has(std::string_view name) const {
+    for (int i = 0; names_ && i < count_; ++i)
+      if (name == names_[i]) return true;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
+  char** names_;
+};
 #endif
 
 // Drawing straight into the window's image: without this SDL builds the window's surface on
@@ -37,10 +55,9 @@ RendererChoice ChooseRenderer(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    Display* display = info.info.x11.display;
-    if (HasExtension(display, "DRI3") || HasExtension(display, "DRI2"))
-      return {false, "direct rendering on the X server"};
-    if (HasExtension(display, "NV-GLX")) return {false, "NVIDIA's GLX on the X server"};
+    const Extensions extensions(info.info.x11.display);
+    if (extensions.Has("DRI3") || extensions.Has("DRI2")) return {false, "direct rendering on the X server"};
+    if (extensions.Has("NV-GLX")) return {false, "NVIDIA's GLX on the X server"};
     UseSoftware();
     return {true, "no direct rendering on the X server"};
   }

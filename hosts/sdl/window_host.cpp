@@ -42,7 +42,7 @@ uint16_t ButtonBit(uint8_t sdlButton) {
 WindowHost::WindowHost(hosts::Timing timing) : PacedHost({kPumpPeriod, true}, std::move(timing)) {}
 
 WindowHost::~WindowHost() {
-  if (scaled_) SDL_DestroyTexture(scaled_);
+  if (band_) SDL_DestroyTexture(band_);
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (screen_) SDL_DestroyTexture(screen_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -75,9 +75,10 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   // Game controllers are looked for once the first frame is out: the search (udev, the HID
   // devices) would only delay it, and a pad already plugged in is announced then as plugged in.
   startGamepad_ = start.gamepad;
-  std::vector<uint8_t> icon = DrawIcon(kWindowIconSize);
+  // SDL only reads the pixels, into the window's property.
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-          icon.data(), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+          const_cast<uint8_t*>(WindowIconPixels()), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+          SDL_PIXELFORMAT_RGBA32)) {
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
   }
@@ -176,7 +177,7 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
           HostPointerLeft();
           return false;
         default:
-          Redraw();
+          DrawWhole();
           return false;
       }
     case SDL_RENDER_TARGETS_RESET:
@@ -186,7 +187,7 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
       if (sharp_) SDL_DestroyTexture(sharp_);
       sharp_ = nullptr;
       StaleRows(0, pc::kFrameHeight);
-      Redraw();
+      DrawWhole();
       PictureChanged();
       return false;
     case SDL_KEYDOWN:
@@ -244,6 +245,7 @@ void WindowHost::HideHostPointer(bool hidden) { SDL_ShowCursor(hidden ? SDL_DISA
 
 void WindowHost::GraphicsModeChanged(bool shown) {
   if (shown) {
+    drawWhole_ = true;
     SDL_ShowWindow(window_);
     // SDL's X11 driver writes the size hints afresh as it maps the window, without the
     // minimum; set again now, it reaches the window manager.
@@ -295,6 +297,7 @@ void WindowHost::Render() {
     RenderScaledOnCpu(outW, outH, picture, stage);
     return;
   }
+  scaledOutput_ = {};  // what the CPU's enlargement drew is drawn over
   if (!direct && SDL_RenderTargetSupported(renderer_)) {
     if (sharp_ && !(sharpSize_ == stage)) {
       SDL_DestroyTexture(sharp_);
@@ -346,45 +349,63 @@ void WindowHost::StaleRows(int begin, int end) {
 }
 
 void WindowHost::RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage) {
-  if (scaled_ && !(scaledSize_ == Point{picture.w, picture.h})) {
-    SDL_DestroyTexture(scaled_);
-    scaled_ = nullptr;
-  }
-  if (!scaled_) {
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.w,
-                                picture.h);
-    scaledSize_ = {picture.w, picture.h};
+  // The software renderer draws into the window's own image, which keeps what it was given:
+  // only the picture's rows that show a change are enlarged and drawn again, a band of rows at
+  // a time through one small texture rather than a copy of the whole picture held beside the
+  // window's. A new size or shape, or the window asking to be drawn, draws it all.
+  const Point size{picture.w, picture.h}, output{outW, outH};
+  if (drawWhole_ || !(scaledSize_ == size) || !(scaledStage_ == stage) || !(scaledOutput_ == output)) {
     StaleRows(0, pc::kFrameHeight);
+    // The bars; the picture covers the rest.
+    const SDL_Rect bars[4] = {{0, 0, outW, picture.y},
+                              {0, picture.y + picture.h, outW, outH - picture.y - picture.h},
+                              {0, picture.y, picture.x, picture.h},
+                              {picture.x + picture.w, picture.y, outW - picture.x - picture.w, picture.h}};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRects(renderer_, bars, 4);
+    scaledSize_ = size;
+    scaledStage_ = stage;
+    scaledOutput_ = output;
+    drawWhole_ = false;
   }
-  if (!(scaledStage_ == stage)) StaleRows(0, pc::kFrameHeight);
-  scaledStage_ = stage;
-  // A texture keeps what it holds outside the part locked: only the rows that show a change
-  // are enlarged again.
+  if (band_ && bandWidth_ != picture.w) {
+    SDL_DestroyTexture(band_);
+    band_ = nullptr;
+  }
+  if (!band_) {
+    band_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture.w,
+                              kBandRows);
+    bandWidth_ = picture.w;
+  }
   const auto [begin, end] = scaler_.RowsShowing(stage, picture.w, picture.h, staleBegin_, staleEnd_);
-  const SDL_Rect band{0, begin, picture.w, end - begin};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (scaled_ && begin < end && SDL_LockTexture(scaled_, &band, &pixels, &pitch) == 0) {
-    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4, begin,
-                  end);
-    SDL_UnlockTexture(scaled_);
-    staleBegin_ = staleEnd_ = 0;
+  bool drawn = band_ != nullptr;
+  // Locking the band again first finishes the copy of what it held before.
+  for (int y = begin; drawn && y < end; y += kBandRows) {
+    const int rows = std::min(kBandRows, end - y);
+    const SDL_Rect part{0, 0, picture.w, rows};
+    void* pixels = nullptr;
+    int pitch = 0;
+    drawn = SDL_LockTexture(band_, &part, &pixels, &pitch) == 0;
+    if (!drawn) break;
+    scaler_.Scale(*frame_, stage, picture.w, picture.h, static_cast<uint32_t*>(pixels), pitch / 4, y,
+                  y + rows);
+    SDL_UnlockTexture(band_);
+    const SDL_Rect target{picture.x, picture.y + y, picture.w, rows};
+    SDL_RenderCopy(renderer_, band_, &part, &target);
   }
-  // Only the bars need clearing: the picture covers the rest.
-  const SDL_Rect bars[4] = {{0, 0, outW, picture.y},
-                            {0, picture.y + picture.h, outW, outH - picture.y - picture.h},
-                            {0, picture.y, picture.x, picture.h},
-                            {picture.x + picture.w, picture.y, outW - picture.x - picture.w, picture.h}};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderFillRects(renderer_, bars, 4);
-  const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
-  SDL_RenderCopy(renderer_, scaled_ ? scaled_ : screen_, nullptr, &target);
+  if (drawn) {
+    staleBegin_ = staleEnd_ = 0;
+  } else {
+    // No band to enlarge into: the frame stretched, until a band can be had.
+    const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+    SDL_RenderCopy(renderer_, screen_, nullptr, &target);
+  }
   SDL_RenderPresent(renderer_);
 }
 
 void WindowHost::ToggleFullscreen() {
   fullScreen_.Set(window_, !fullScreen_.On(window_));
-  Redraw();
+  DrawWhole();
 }
 
 void WindowHost::SaveScreenshot(pc::Machine& machine) {

@@ -18,6 +18,8 @@
 #include "hosts/sdl/sharp_scaler.h"
 #include "hosts/sdl/signal_wake.h"
 #include "hosts/sdl/window_options.h"
+#include "platform/host.h"
+#include "platform/machine.h"
 
 namespace window_host {
 
@@ -84,12 +86,21 @@ class WindowHost : public hosts::PacedHost {
   SDL_Texture* sharp_ = nullptr;   // the whole-multiple enlargement, stretched smoothly after
   Point sharpSize_;
   bool softwareRenderer_ = false;
-  SDL_Texture* scaled_ = nullptr;  // the picture as shown, enlarged on the CPU
-  Point scaledSize_;
+  // On the software renderer: kBandRows rows of the picture as shown, enlarged on the CPU, and
+  // the size, stage and output the window's image was last drawn for.
+  static constexpr int kBandRows = 32;
+  SDL_Texture* band_ = nullptr;
+  int bandWidth_ = 0;
+  Point scaledSize_, scaledStage_, scaledOutput_;
+  // The window asked to be drawn again (or was shown): its image may hold anything.
+  bool drawWhole_ = false;
+  void DrawWhole() {
+    drawWhole_ = true;
+    Redraw();
+  }
   SharpScaler scaler_;
-  Point scaledStage_;
-  // The frame's rows [staleBegin_, staleEnd_) changed since scaled_ was last drawn from them;
-  // only the part of the picture that shows them is enlarged again.
+  // The frame's rows [staleBegin_, staleEnd_) changed since the picture was last drawn from
+  // them; only the part of the picture that shows them is enlarged again.
   int staleBegin_ = 0, staleEnd_ = pc::kFrameHeight;
   std::unique_ptr<pc::FrameXrgb> frame_ = std::make_unique<pc::FrameXrgb>();
   std::unique_ptr<pc::FrameXrgb> composing_ = std::make_unique<pc::FrameXrgb>();  // the next frame_

@@ -14,5 +14,7 @@ constexpr int kWindowIconSize = 64;
 
 // size x size pixels, 4 bytes each (red, green, blue, alpha), rows from the top, no premultiply.
 std::vector<uint8_t> DrawIcon(int size);
+// DrawIcon(kWindowIconSize), drawn when the program was built (tools/window_icon_table.cpp).
+const uint8_t* WindowIconPixels();
 
 }  // namespace window_host
