@@ -62,13 +62,13 @@ if [ -n "$wid" ]; then
   xwd -id "$wid" -silent | convert xwd:- "$keep/main_menu.png"
   echo "window screenshot: $keep/main_menu.png"
 
-  # The screenshot key: the screen as shown, 320 x 200, 5:6 pixels.
+  # Shift and the screenshot key: the exact screen, 320 x 200, 5:6 pixels.
   geometry
   # shellcheck disable=SC2046
   xdotool mousemove --window "$wid" $(window_point 250 150)
   settle
   xwd -id "$wid" -silent | convert xwd:- "$work/window.png"
-  key F12
+  key shift+F12
   shot="$game/vortellan-0001.png"
   check "the screenshot key saved $shot" test -f "$shot"
   if [ -f "$shot" ]; then
@@ -89,6 +89,14 @@ if [ -n "$wid" ]; then
     check "the rest of the screen is the main picture" \
       test "$(differing "$shot" "$work/main.png" 200x60+110+10)" -eq 0
   fi
+  # The screenshot key alone: the picture as the window shows it, at its size (a 4:3 window:
+  # all of it), pixel for pixel.
+  key F12
+  shown="$game/vortellan-0002.png"
+  check "the screenshot key saved the picture as shown, 960 x 720 ($(identify -format '%wx%h' "$shown" 2>/dev/null))" \
+    test "$(identify -format '%wx%h' "$shown" 2>/dev/null)" = 960x720
+  [ -f "$shown" ] && check "it is the window's picture, pixel for pixel" \
+    test "$(compare -metric AE "$shown" "$work/window.png" null: 2>&1 | awk '{print int($1)}')" -eq 0
 
   key Escape
   xwd -id "$wid" -silent | convert xwd:- "$keep/exit_question.png"

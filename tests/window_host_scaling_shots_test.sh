@@ -35,13 +35,27 @@ for mode in sharp integer stretch; do
   check "$mode: the window is 1280 x 1024 (${WIDTH}x${HEIGHT})" test "$WIDTH" -eq 1280 -a "$HEIGHT" -eq 1024
   xdotool mousemove --window "$wid" 900 700
   settle
+  # Shift+F12 saves the exact screen, F12 the picture as the window shows it.
+  xdotool key shift+F12
+  settle
   xdotool key F12
   settle
   shot="$game/vortellan-0001.png"
+  shown="$game/vortellan-0002.png"
   xwd -id "$wid" -silent | convert xwd:- -alpha off "$keep/scaling-$mode.png"
   grab="$keep/scaling-$mode.png"
+  case $mode in
+    sharp) region=1280x960+0+32 ;;
+    integer) region=1280x1000+0+12 ;;
+    stretch) region=1280x1024+0+0 ;;
+  esac
+  convert "$grab" -crop "$region" +repage "$work/picture.png"
+  check "$mode: F12 saved the picture as shown, ${region%%+*} ($(identify -format '%wx%h' "$shown" 2>/dev/null))" \
+    test "$(identify -format '%wx%h' "$shown" 2>/dev/null)" = "${region%%+*}"
+  [ -f "$shown" ] && check "$mode: the F12 picture is the window's, pixel for pixel" \
+    test "$(compare -metric AE "$work/picture.png" "$shown" null: 2>&1 | awk '{print int($1)}')" -eq 0
   if [ ! -f "$shot" ]; then
-    fail "$mode: the screenshot key saved no picture"
+    fail "$mode: Shift and the screenshot key saved no picture"
   else
     convert "$shot" -alpha off "$work/shot.png"
     case $mode in

@@ -256,6 +256,7 @@ Png ReadPng(const std::filesystem::path& path) {
   return png;
 }
 
+// Shift and the screenshot key: the exact screen, with the cursor, its 5:6 pixels noted.
 TEST_F(WindowHostTest, TheScreenshotKeySavesTheScreenAsShownWithTheCursorAtFourByThree) {
   EnterGraphics();
   MouseReset();
@@ -265,9 +266,9 @@ TEST_F(WindowHostTest, TheScreenshotKeySavesTheScreenAsShownWithTheCursorAtFourB
   pc::MouseRegisters show;
   show.AX = 1;
   pc::Int33(show);
-  Key(kScreenshotKey, SDLK_F12, true);
-  Key(kScreenshotKey, SDLK_F12, true, true);  // a held key saves once
-  Key(kScreenshotKey, SDLK_F12, false);
+  Key(kScreenshotKey, SDLK_F12, true, false, KMOD_LSHIFT);
+  Key(kScreenshotKey, SDLK_F12, true, true, KMOD_LSHIFT);  // a held key saves once
+  Key(kScreenshotKey, SDLK_F12, false, false, KMOD_LSHIFT);
   Poll();
   EXPECT_TRUE(bytes.empty()) << "the program saw the host's key";
   const Png shot = ReadPng(dir_ / "vortellan-0001.png");
@@ -285,11 +286,30 @@ TEST_F(WindowHostTest, TheScreenshotKeySavesTheScreenAsShownWithTheCursorAtFourB
   EXPECT_EQ(shot.perUnitY, 5u);
   EXPECT_EQ(shot.unit, 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "vortellan-0002.png"));
-  // The next one takes the next free name.
+  // The key alone, under the next free name: the picture as the window shows it, at its size,
+  // enlarged as the window enlarges it, with square pixels.
+  Resize(1280, 1024);
   Key(kScreenshotKey, SDLK_F12, true);
   Key(kScreenshotKey, SDLK_F12, false);
   Poll();
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "vortellan-0002.png"));
+  const Png shown = ReadPng(dir_ / "vortellan-0002.png");
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(host_->Renderer(), &outW, &outH);
+  const Rect picture = PictureRect(outW, outH, Scaling::Sharp);
+  ASSERT_EQ(shown.width, static_cast<uint32_t>(picture.w));
+  ASSERT_EQ(shown.height, static_cast<uint32_t>(picture.h));
+  EXPECT_EQ(picture.w * 3, picture.h * 4) << "4:3, no bars";
+  auto screen = std::make_unique<pc::FrameXrgb>();
+  pc::ComposeFrame(*machine_, *screen);
+  std::vector<uint32_t> xrgb(static_cast<size_t>(picture.w) * picture.h);
+  SharpScaler().Scale(*screen, SharpStageSize(picture), picture.w, picture.h, xrgb.data(), picture.w);
+  size_t differ = 0;
+  for (size_t i = 0; i < xrgb.size(); ++i)
+    differ += shown.rgb[i * 3] != static_cast<uint8_t>(xrgb[i] >> 16) ||
+              shown.rgb[i * 3 + 1] != static_cast<uint8_t>(xrgb[i] >> 8) ||
+              shown.rgb[i * 3 + 2] != static_cast<uint8_t>(xrgb[i]);
+  EXPECT_EQ(differ, 0u) << "not the picture as the window enlarges it";
+  EXPECT_FALSE(shown.hasPhys) << "square pixels need no note";
 }
 
 TEST_F(WindowHostTest, AScreenshotNeverWritesThroughALinkOrOverAFile) {
@@ -301,8 +321,8 @@ TEST_F(WindowHostTest, AScreenshotNeverWritesThroughALinkOrOverAFile) {
   { std::ofstream(outside / "kept.png") << "kept"; }
   fs::create_symlink(outside / "kept.png", dir_ / "vortellan-0002.png");
   { std::ofstream(dir_ / "vortellan-0003.png") << "mine"; }
-  Key(kScreenshotKey, SDLK_F12, true);
-  Key(kScreenshotKey, SDLK_F12, false);
+  Key(kScreenshotKey, SDLK_F12, true, false, KMOD_LSHIFT);
+  Key(kScreenshotKey, SDLK_F12, false, false, KMOD_LSHIFT);
   Poll();
   EXPECT_FALSE(fs::exists(outside / "planted.png")) << "written through a dangling link";
   EXPECT_EQ(Read(outside / "kept.png"), "kept");

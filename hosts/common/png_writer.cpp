@@ -62,4 +62,9 @@ bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int hei
   return Write(path, rgb, width, height, false, error);
 }
 
+bool WritePngRgb(std::FILE* file, const std::string& name, const uint8_t* rgb, int width, int height,
+                 hosts::ErrorText& error) {
+  return Write(file, name, rgb, width, height, false, error);
+}
+
 }  // namespace pc

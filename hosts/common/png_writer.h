@@ -16,5 +16,8 @@ bool WritePng(std::FILE* file, const std::string& name, const Frame& frame, bool
               hosts::ErrorText& error);
 // Any RGB image, for tools and tests.
 bool WritePngRgb(const std::string& path, const uint8_t* rgb, int width, int height, hosts::ErrorText& error);
+// Any RGB image of square pixels into a file already opened for writing, which it closes.
+bool WritePngRgb(std::FILE* file, const std::string& name, const uint8_t* rgb, int width, int height,
+                 hosts::ErrorText& error);
 
 }  // namespace pc

@@ -11,10 +11,10 @@ namespace {
 
 constexpr int kLastNumber = 9999;
 
-}  // namespace
-
-std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame,
-                           std::string& error) {
+// Under the first free name, by write.
+template <typename Write>
+std::string SaveUnderFreeName(const std::filesystem::path& directory, std::string& error,
+                              const Write& write) {
   for (int n = 1; n <= kLastNumber; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "vortellan-%04d.png", n);
@@ -27,7 +27,7 @@ std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Fra
       error = std::string(name) + ": " + pc::os::Describe(failed);
       return {};
     }
-    if (!pc::WritePng(file, name, frame, true, error)) {
+    if (!write(file, name)) {
       std::remove(path.c_str());
       return {};
     }
@@ -35,6 +35,22 @@ std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Fra
   }
   error = "no free file name";
   return {};
+}
+
+}  // namespace
+
+std::string SaveScreenshot(const std::filesystem::path& directory, const pc::Frame& frame,
+                           std::string& error) {
+  return SaveUnderFreeName(directory, error, [&](std::FILE* file, const char* name) {
+    return pc::WritePng(file, name, frame, true, error);
+  });
+}
+
+std::string SaveScreenshot(const std::filesystem::path& directory, const std::vector<uint8_t>& rgb, int width,
+                           int height, std::string& error) {
+  return SaveUnderFreeName(directory, error, [&](std::FILE* file, const char* name) {
+    return pc::WritePngRgb(file, name, rgb.data(), width, height, error);
+  });
 }
 
 }  // namespace window_host

@@ -227,7 +227,7 @@ bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     return false;
   }
   if (scancode == kScreenshotKey) {
-    if (!key.repeat) SaveScreenshot(machine);
+    if (!key.repeat) SaveScreenshot(machine, (key.keysym.mod & KMOD_SHIFT) != 0);
     return false;
   }
   return KeyDown(machine, scancode, TranslateKey(key.keysym.sym, scancode));
@@ -408,15 +408,35 @@ void WindowHost::ToggleFullscreen() {
   DrawWhole();
 }
 
-void WindowHost::SaveScreenshot(pc::Machine& machine) {
+void WindowHost::SaveScreenshot(pc::Machine& machine, bool exactScreen) {
   if (machine.vga.Mode() != kGraphicsMode) return;
-  auto shot = std::make_unique<pc::Frame>();
-  pc::ComposeFrame(machine, *shot);
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path directory = pc::ScreenshotDirectory(machine.options.directory, pc::os::UserDataHome());
-  std::string error;
-  const std::string name = window_host::SaveScreenshot(directory, *shot, error);
+  std::string error, name;
+  if (exactScreen) {
+    auto shot = std::make_unique<pc::Frame>();
+    pc::ComposeFrame(machine, *shot);
+    name = window_host::SaveScreenshot(directory, *shot, error);
+  } else {
+    // The picture as the window shows it, enlarged as the window enlarges it: most viewers
+    // ignore a PNG's pixel shape, and a 320 x 200 file looks squashed and small in them.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Rect picture = PictureRect(outW, outH, start_.scaling);
+    auto screen = std::make_unique<pc::FrameXrgb>();
+    pc::ComposeFrame(machine, *screen);
+    std::vector<uint32_t> xrgb(static_cast<size_t>(picture.w) * picture.h);
+    SharpScaler scaler;
+    scaler.Scale(*screen, SharpStageSize(picture), picture.w, picture.h, xrgb.data(), picture.w);
+    std::vector<uint8_t> rgb(xrgb.size() * 3);
+    for (size_t i = 0; i < xrgb.size(); ++i) {
+      rgb[i * 3] = static_cast<uint8_t>(xrgb[i] >> 16);
+      rgb[i * 3 + 1] = static_cast<uint8_t>(xrgb[i] >> 8);
+      rgb[i * 3 + 2] = static_cast<uint8_t>(xrgb[i]);
+    }
+    name = window_host::SaveScreenshot(directory, rgb, picture.w, picture.h, error);
+  }
   if (!name.empty())
     std::cerr << "vortellan: saved the screen as "
               << fs::absolute(directory / name, ec).lexically_normal().string() << "\n";

@@ -23,9 +23,9 @@
 
 namespace window_host {
 
-// Saves a PNG of the screen as shown into the game directory (or the per-user screenshots
-// directory when that cannot be written). The program reads no function keys, so the host
-// keeps this one for itself.
+// Saves a PNG of the picture as the window shows it, at 4:3 without the bars (Shift: the exact
+// 320 x 200 screen), into the game directory (or the per-user screenshots directory when that
+// cannot be written). The program reads no function keys, so the host keeps this one for itself.
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
 using hosts::kStatusHungUp;
 using hosts::kStatusInterrupted;
@@ -75,7 +75,7 @@ class WindowHost : public hosts::PacedHost {
   void RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage);
   void StaleRows(int begin, int end);  // the frame's rows [begin, end) changed
   void ToggleFullscreen();
-  void SaveScreenshot(pc::Machine& machine);
+  void SaveScreenshot(pc::Machine& machine, bool exactScreen);
 
   WindowStart start_;
   FullScreen fullScreen_;
