@@ -19,14 +19,14 @@ fail() {
 tree() {
   local dir="$work/$1"; shift
   mkdir -p "$dir"
-  local spec file
-  for spec in "$@"; do
-    file="${spec%%=*}"
+  local entry file
+  for entry in "$@"; do
+    file="${entry%%=*}"
     mkdir -p "$dir/$(dirname "$file")"
     : >"$dir/$file"
-    [ "$spec" = "$file" ] && continue
+    [ "$entry" = "$file" ] && continue
     local IFS=,
-    for inc in ${spec#*=}; do
+    for inc in ${entry#*=}; do
       if [ "${inc#<}" != "$inc" ]; then echo "#include <${inc#<}>"; else echo "#include \"$inc\""; fi
     done >"$dir/$file"
   done
