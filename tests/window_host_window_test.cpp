@@ -770,8 +770,8 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAsItsQuitDoes) {
     const int status = pc::Run(*machine_, &ProgramEntry);
     EXPECT_TRUE(closed_);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(host_->Stopped(), StopRequest::WindowClosed);
-    EXPECT_EQ(host_->StopStatus(), kStatusWindowClosed);
+    EXPECT_EQ(host_->Stopped(), hosts::StopRequest::WindowClosed);
+    EXPECT_EQ(host_->StopStatus(), hosts::kStatusWindowClosed);
     EXPECT_GT(host_->FramesPresented(), 0u);
     EXPECT_EQ(Read(dir_ / "mission.bat"), "@echo off\r\nexit\r\n");
     EXPECT_EQ(machine_->vga.Mode(), 0x03);
@@ -806,8 +806,8 @@ TEST_F(WindowHostTest, AStopSignalEndsTheProgramThroughItsBreakWithTheSignalsSta
   EXPECT_TRUE(hungUp);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(broke);
-  EXPECT_EQ(host_->Stopped(), StopRequest::HangUp);
-  EXPECT_EQ(host_->StopStatus(), kStatusHungUp);
+  EXPECT_EQ(host_->Stopped(), hosts::StopRequest::HangUp);
+  EXPECT_EQ(host_->StopStatus(), hosts::kStatusHungUp);
 }
 
 TEST_F(WindowHostTest, TheSignalWakePushesAnEventOnceItsBellRings) {

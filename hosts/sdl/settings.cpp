@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "hosts/common/command_line.h"
@@ -58,8 +57,24 @@ std::optional<bool> Boolean(std::string_view v) {
   return std::nullopt;
 }
 
-constexpr const char* kKeys[] = {"fullscreen", "scaling",  "window_width", "window_height",
-                                 "window_x",   "window_y", "gamepad"};
+// Each key the host keeps, in the order a new file lists them, with its value as written there
+// (none when the settings leave it open).
+using KeyValues = std::vector<std::pair<const char*, std::optional<std::string>>>;
+KeyValues Values(const Settings& s) {
+  auto boolean = [](const std::optional<bool>& v) {
+    return v ? std::optional<std::string>(*v ? "true" : "false") : std::nullopt;
+  };
+  auto number = [](const std::optional<int>& v) {
+    return v ? std::optional(std::to_string(*v)) : std::nullopt;
+  };
+  return {{"fullscreen", boolean(s.fullscreen)},
+          {"scaling", s.scaling ? std::optional<std::string>(ScalingName(*s.scaling)) : std::nullopt},
+          {"window_width", number(s.windowWidth)},
+          {"window_height", number(s.windowHeight)},
+          {"window_x", number(s.windowX)},
+          {"window_y", number(s.windowY)},
+          {"gamepad", boolean(s.gamepad)}};
+}
 
 // Letters to change, add or drop to turn a into b.
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -81,7 +96,7 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 const char* NearestKey(std::string_view key) {
   const char* best = nullptr;
   size_t bestDistance = 3;
-  for (const char* known : kKeys)
+  for (const auto& [known, value] : Values({}))
     if (const size_t d = EditDistance(key, known); d < bestDistance) best = known, bestDistance = d;
   return best;
 }
@@ -227,35 +242,14 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, bool defaultPla
 }
 
 std::string FormatSettings(const Settings& s) {
-  std::ostringstream out;
-  out << "; VORTELLAN's settings, written by vortellan as it ends; see vortellan(6).\n";
-  auto boolean = [&](const char* key, const std::optional<bool>& v) {
-    if (v) out << key << " = " << (*v ? "true" : "false") << "\n";
-  };
-  auto number = [&](const char* key, const std::optional<int>& v) {
-    if (v) out << key << " = " << *v << "\n";
-  };
-  boolean("fullscreen", s.fullscreen);
-  if (s.scaling) out << "scaling = " << ScalingName(*s.scaling) << "\n";
-  number("window_width", s.windowWidth);
-  number("window_height", s.windowHeight);
-  number("window_x", s.windowX);
-  number("window_y", s.windowY);
-  boolean("gamepad", s.gamepad);
-  return out.str();
+  std::string out = "; VORTELLAN's settings, written by vortellan as it ends; see vortellan(6).\n";
+  for (const auto& [key, value] : Values(s))
+    if (value) out += std::string(key) + " = " + *value + "\n";
+  return out;
 }
 
 std::string UpdateSettingsText(std::string_view text, const Settings& s) {
-  const std::vector<std::pair<const char*, std::optional<std::string>>> values = {
-      {"fullscreen",
-       s.fullscreen ? std::optional<std::string>(*s.fullscreen ? "true" : "false") : std::nullopt},
-      {"scaling", s.scaling ? std::optional<std::string>(ScalingName(*s.scaling)) : std::nullopt},
-      {"window_width", s.windowWidth ? std::optional(std::to_string(*s.windowWidth)) : std::nullopt},
-      {"window_height", s.windowHeight ? std::optional(std::to_string(*s.windowHeight)) : std::nullopt},
-      {"window_x", s.windowX ? std::optional(std::to_string(*s.windowX)) : std::nullopt},
-      {"window_y", s.windowY ? std::optional(std::to_string(*s.windowY)) : std::nullopt},
-      {"gamepad", s.gamepad ? std::optional<std::string>(*s.gamepad ? "true" : "false") : std::nullopt},
-  };
+  const KeyValues values = Values(s);
   if (text.empty()) return FormatSettings(s);
   std::string out;
   std::vector<bool> written(values.size(), false);

@@ -131,13 +131,13 @@ bool WindowHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input)
   return true;
 }
 
-StopRequest WindowHost::PendingStop() {
-  if (WindowDestroyedFromOutside()) return StopRequest::WindowClosed;
+hosts::StopRequest WindowHost::PendingStop() {
+  if (WindowDestroyedFromOutside()) return hosts::StopRequest::WindowClosed;
   const pc::os::StopSignal signal = pc::os::PendingStopSignal();
-  if (signal == pc::os::StopSignal::Interrupt) return StopRequest::Interrupt;
-  if (signal == pc::os::StopSignal::Terminate) return StopRequest::Terminate;
-  if (signal == pc::os::StopSignal::HangUp) return StopRequest::HangUp;
-  return StopRequest::None;
+  if (signal == pc::os::StopSignal::Interrupt) return hosts::StopRequest::Interrupt;
+  if (signal == pc::os::StopSignal::Terminate) return hosts::StopRequest::Terminate;
+  if (signal == pc::os::StopSignal::HangUp) return hosts::StopRequest::HangUp;
+  return hosts::StopRequest::None;
 }
 
 uint16_t WindowHost::OtherButtons() const { return gamepad_.Buttons(); }
@@ -158,12 +158,12 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
   if (Gamepad::IsPadEvent(event)) return gamepad_.HandleEvent(machine, event, Feed(), PointerButtons());
   switch (event.type) {
     case SDL_QUIT:
-      RequestStop(StopRequest::WindowClosed);
+      RequestStop(hosts::StopRequest::WindowClosed);
       return false;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          RequestStop(StopRequest::WindowClosed);
+          RequestStop(hosts::StopRequest::WindowClosed);
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           return ReleaseEverything(machine);

@@ -27,11 +27,6 @@ namespace window_host {
 // 320 x 200 screen), into the game directory (or the per-user screenshots directory when that
 // cannot be written). The program reads no function keys, so the host keeps this one for itself.
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
-using hosts::kStatusHungUp;
-using hosts::kStatusInterrupted;
-using hosts::kStatusTerminated;
-using hosts::kStatusWindowClosed;
-using hosts::StopRequest;
 
 class WindowHost : public hosts::PacedHost {
  public:
@@ -63,7 +58,7 @@ class WindowHost : public hosts::PacedHost {
   void GraphicsModeChanged(bool shown) override;
   bool EveryPoll(pc::Machine& machine, hosts::PaceClock::time_point now) override;
   bool KeepsMoving() const override;
-  StopRequest PendingStop() override;
+  hosts::StopRequest PendingStop() override;
   uint16_t OtherButtons() const override;
   bool ReleaseOthers(pc::Machine& machine) override;
 
