@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -37,16 +38,25 @@ bool Drawable(uint8_t code) { return code == ' ' || GlyphMap[code] != 0; }
 
 std::optional<int32_t> Windows1252Character(uint8_t byte) {
   if (byte < 0x80) return byte;
-  UErrorCode error = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open("windows-1252", &error);
-  if (U_FAILURE(error)) return std::nullopt;
-  const char in = static_cast<char>(byte);
-  UChar out[4];
-  const int32_t length = ucnv_toUChars(converter, out, 4, &in, 1, &error);
-  ucnv_close(converter);
-  // ICU's table gives the five bytes the code page leaves unassigned as C1 controls: no text.
-  if (U_FAILURE(error) || length != 1 || (out[0] >= 0x80 && out[0] <= 0x9F)) return std::nullopt;
-  return out[0];
+  // The upper half of the code page, converted by ICU once: 0 for a byte that is no character.
+  // ICU gives the five bytes the code page leaves unassigned as C1 controls, which are no text.
+  static const std::array<int32_t, 128> upper = [] {
+    std::array<int32_t, 128> table{};
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("windows-1252", &error);
+    for (int b = 0x80; b <= 0xFF && U_SUCCESS(error); ++b) {
+      const char in = static_cast<char>(b);
+      UChar out[4];
+      UErrorCode converted = U_ZERO_ERROR;
+      const int32_t length = ucnv_toUChars(converter, out, 4, &in, 1, &converted);
+      if (U_SUCCESS(converted) && length == 1 && !(out[0] >= 0x80 && out[0] <= 0x9F))
+        table[b - 0x80] = out[0];
+    }
+    if (converter) ucnv_close(converter);
+    return table;
+  }();
+  if (upper[byte - 0x80] == 0) return std::nullopt;
+  return upper[byte - 0x80];
 }
 
 Encoding GuessEncoding(std::string_view text) {
