@@ -1,8 +1,6 @@
 #include "hosts/common/game_directory.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/dos_files.h"
 #include "platform/os/files.h"
 
 // The build gives both; a build without them (the browser's) has no installed demo.
@@ -19,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameLetters(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool Writable(const fs::path& dir) { return os::MayWrite(dir); }
 
 }  // namespace
@@ -32,7 +24,7 @@ bool Writable(const fs::path& dir) { return os::MayWrite(dir); }
 bool HasMainPicture(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (SameLetters(it->path().filename().string(), "main.pcx") && it->is_regular_file(ec)) return true;
+    if (SameDosName(it->path().filename().string(), "main.pcx") && it->is_regular_file(ec)) return true;
   return false;
 }
 
