@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/four_by_three.h"
+
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
@@ -41,14 +43,7 @@ int main() {
       for (int y = py; y < std::min(py + 4, kHeight); ++y)
         for (int x = px; x < std::min(px + 4, kWidth); ++x) frame[(y * kWidth + x) * 3 + 1] = 255;
       SDL_UpdateTexture(texture, nullptr, frame.data(), kWidth * 3);
-      int w = 0, h = 0;
-      SDL_GetRendererOutputSize(renderer, &w, &h);
-      const int pw = std::min(w, h * 4 / 3), ph = pw * 3 / 4;
-      const SDL_Rect target{(w - pw) / 2, (h - ph) / 2, pw, ph};
-      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, &target);
-      SDL_RenderPresent(renderer);
+      PresentFourByThree(renderer, texture);
       dirty = false;
       nextFrame = SDL_GetTicks() + kFrameMs;
     }

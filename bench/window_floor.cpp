@@ -11,20 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/four_by_three.h"
+
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
-
-void Draw(SDL_Renderer* renderer, SDL_Texture* texture) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
-  const int pw = std::min(w, h * 4 / 3), ph = pw * 3 / 4;
-  const SDL_Rect target{(w - pw) / 2, (h - ph) / 2, pw, ph};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &target);
-  SDL_RenderPresent(renderer);
-}
 
 }  // namespace
 
@@ -50,13 +41,13 @@ int main() {
     frame[i] = static_cast<uint32_t>((i / kWidth) << 16 | (i % kWidth * 255 / (kWidth - 1)) << 8 | 0x40);
   SDL_UpdateTexture(texture, nullptr, frame.data(), kWidth * 4);
   SDL_ShowWindow(window);
-  Draw(renderer, texture);
+  PresentFourByThree(renderer, texture);
   SDL_Event event;
   while (SDL_WaitEvent(&event)) {
     if (event.type == SDL_QUIT) break;
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-      Draw(renderer, texture);
+      PresentFourByThree(renderer, texture);
   }
   SDL_Quit();
   return 0;
