@@ -12,7 +12,7 @@ source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 program="$build/vortellan"
 
 source "$source_dir/tests/support/window_game.sh"
-window_test_needs xdotool xwd xprop md5sum python3 convert compare openbox
+window_test_needs xdotool xwd xprop xwininfo md5sum python3 convert compare openbox
 
 window_test_setup desktop
 conf="$XDG_CONFIG_HOME/vortellan/vortellan.conf"
@@ -193,6 +193,73 @@ if [ -n "$wid" ] && [ $managed = 1 ]; then
     test "$WIDTH" -ge 320 -a "$HEIGHT" -ge 240
   close_and_finish
 fi
+# ---- The window's place under the window manager ---------------------------------------------
+
+# frame_place: the frame's outer rectangle into FRAME (WxH+X+Y), from the window's place and the
+# borders the window manager says it drew. (xdotool adds the frame's offset to a framed window's
+# place once more; xwininfo tells it as the X server has it.)
+frame_place() {
+  geometry || return 1
+  X=$(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left X: *//p')
+  Y=$(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  local extents
+  extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  [ -n "$extents" ] || return 1
+  local left right top bottom
+  IFS=, read -r left right top bottom <<<"$extents"
+  FRAME_W=$((WIDTH + left + right))
+  FRAME_H=$((HEIGHT + top + bottom))
+  FRAME_X=$((X - left))
+  FRAME_Y=$((Y - top))
+  FRAME="${FRAME_W}x${FRAME_H}+$FRAME_X+$FRAME_Y"
+}
+framed_start() {  # name: a start whose window openbox has framed, its frame into FRAME
+  start "$1" || return 1
+  [ -n "$wid" ] && wait_for framed "$wid" && settle && frame_place
+}
+within_display() {
+  test "$FRAME_X" -ge 0 -a "$FRAME_Y" -ge 0 -a $((FRAME_X + FRAME_W)) -le 1024 -a $((FRAME_Y + FRAME_H)) -le 768
+}
+
+# Five starts in a row from a kept place, each closed where it opened: the frame opens exactly
+# there every time, and never creeps by its borders.
+printf 'window_width = 640\nwindow_height = 480\nwindow_x = 100\nwindow_y = 40\n' >"$conf"
+places=()
+for run in 1 2 3 4 5; do
+  framed_start "place_$run" || break
+  places+=("$FRAME")
+  close_and_finish
+done
+check "five starts open the frame at the kept corner 100, 40: ${places[*]}" \
+  test ${#places[@]} -eq 5 -a "$(printf '%s\n' "${places[@]}" | sed 's/^[0-9]*x[0-9]*//' | sort -u)" = "+100+40"
+check "and keep it there: $(grep '^window_[xy]' "$conf" 2>/dev/null | tr '\n' ' ')" \
+  test "$(sed -n 's/^window_x = //p' "$conf")+$(sed -n 's/^window_y = //p' "$conf")" = "100+40"
+# A first start, with no place kept, is centred and its whole frame on the display.
+rm -f "$conf"
+if framed_start centred_first; then
+  check "a first start's frame is on the display ($FRAME)" within_display
+  close_and_finish
+fi
+
+# A kept place partly off the display is pulled onto it, frame and all; one no display shows any
+# more (a screen unplugged since) is given up for the middle of the display.
+placed_from() {  # name x y: a start from a settings file that kept the window at x, y
+  printf 'window_width = 640\nwindow_height = 480\nwindow_x = %s\nwindow_y = %s\n' "$2" "$3" >"$conf"
+  framed_start "$1"
+}
+if placed_from off_the_corner 700 500; then
+  check "a place partly off the display is pulled onto it ($FRAME on 1024x768)" within_display
+  check "against its right and bottom edges ($FRAME)" \
+    test $((FRAME_X + FRAME_W)) -eq 1024 -a $((FRAME_Y + FRAME_H)) -eq 768
+  close_and_finish
+fi
+if placed_from display_gone 3000 2000; then
+  check "a place on no display opens in the middle ($FRAME)" \
+    test $(((1024 - WIDTH) / 2 - X)) -ge -2 -a $(((1024 - WIDTH) / 2 - X)) -le 2
+  check "and on the display ($FRAME)" within_display
+  close_and_finish
+fi
+
 kill "$wm_pid" 2>/dev/null
 wait "$wm_pid" 2>/dev/null
 

@@ -59,13 +59,13 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
     size = {320 * scale, 240 * scale};
   }
   const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
-  // The last place counts only while a display still shows it (a screen may have gone since).
-  for (int i = 0; start.position && i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect bounds;
-    const SDL_Point corner{start.position->x, start.position->y};
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) at = *start.position;
-  }
+  Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0)),
+           static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0))};
+  // The frame's borders are not known before the window manager takes the window in; the corner
+  // is pulled onto the display with the inside's size now, and again with the frame's once shown.
+  if (start.position)
+    if (const std::optional<Point> corner = FrameCorner(*start.position, size, Displays())) at = *corner;
+  placed_ = true;
   window_ = SDL_CreateWindow("VORTELLAN", at.x, at.y, std::max(size.x, 320), std::max(size.y, 240), flags);
   if (!window_) {
     error = SDL_GetError();
@@ -177,6 +177,9 @@ bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
           HostPointerLeft();
           return false;
         default:
+          // The frame's borders become known some time after the window is shown, as the
+          // window manager frames it; the window is moved (or drawn) then.
+          if (placed_) KeepFrameOnDisplay();
           DrawWhole();
           return false;
       }
@@ -250,6 +253,7 @@ void WindowHost::GraphicsModeChanged(bool shown) {
     // SDL's X11 driver writes the size hints afresh as it maps the window, without the
     // minimum; set again now, it reaches the window manager.
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    if (placed_) KeepFrameOnDisplay();
     SDL_RaiseWindow(window_);
   } else {
     // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
@@ -331,11 +335,48 @@ WindowPlace WindowHost::Place() const {
   const char* driver = SDL_GetCurrentVideoDriver();
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) && !place.fullscreen && driver &&
       std::string_view(driver) != "wayland") {
+    // The frame's corner: the window manager puts the frame where the next start asks.
     Point at;
     SDL_GetWindowPosition(window_, &at.x, &at.y);
-    place.position = at;
+    const FrameBorders borders = Borders();
+    place.position = Point{at.x - borders.left, at.y - borders.top};
   }
   return place;
+}
+
+FrameBorders WindowHost::Borders() const {
+  FrameBorders borders;
+  if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+    return {};
+  return borders;
+}
+
+std::vector<DisplayArea> WindowHost::Displays() {
+  std::vector<DisplayArea> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds, usable;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = bounds;
+    displays.push_back({{bounds.x, bounds.y, bounds.w, bounds.h}, {usable.x, usable.y, usable.w, usable.h}});
+  }
+  return displays;
+}
+
+void WindowHost::KeepFrameOnDisplay() {
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) || fullScreen_.On(window_)) return;
+  const FrameBorders borders = Borders();
+  // Without a frame (a bare X server, or not framed yet) the place asked for fits already.
+  if (borders == FrameBorders{}) return;
+  placed_ = false;
+  Point inside, size;
+  SDL_GetWindowPosition(window_, &inside.x, &inside.y);
+  SDL_GetWindowSize(window_, &size.x, &size.y);
+  const Point corner{inside.x - borders.left, inside.y - borders.top};
+  const Point frameSize{size.x + borders.left + borders.right, size.y + borders.top + borders.bottom};
+  const std::optional<Point> kept = FrameCorner(corner, frameSize, Displays());
+  // SDL places a window by its inside and moves the frame by the borders it knows.
+  if (kept && !(*kept == corner))
+    SDL_SetWindowPosition(window_, kept->x + borders.left, kept->y + borders.top);
 }
 
 void WindowHost::StaleRows(int begin, int end) {

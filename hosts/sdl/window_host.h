@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/common/paced_host.h"
 #include "hosts/common/picture_layout.h"
@@ -18,6 +19,7 @@
 #include "hosts/sdl/sharp_scaler.h"
 #include "hosts/sdl/signal_wake.h"
 #include "hosts/sdl/window_options.h"
+#include "hosts/sdl/window_place.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 
@@ -70,11 +72,17 @@ class WindowHost : public hosts::PacedHost {
   void RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage);
   void StaleRows(int begin, int end);  // the frame's rows [begin, end) changed
   void ToggleFullscreen();
+  FrameBorders Borders() const;  // none on a bare X server
+  static std::vector<DisplayArea> Displays();
+  // Once the window manager has framed the window: the whole frame pulled onto its display.
+  // Done once, so a player's own move off the display later is left alone.
+  void KeepFrameOnDisplay();
   void SaveScreenshot(pc::Machine& machine, bool exactScreen);
 
   WindowStart start_;
   FullScreen fullScreen_;
   std::optional<WindowPlace> endPlace_;  // taken as the window goes away
+  bool placed_ = false;                  // opened at a kept place, its frame not yet seen on the display
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screen_ = nullptr;  // 320 x 200, the frame as composed

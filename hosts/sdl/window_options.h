@@ -27,7 +27,7 @@ struct WindowOptions {
 struct WindowStart {
   bool fullscreen = false;
   std::optional<Point> size;      // window points; unset: the largest multiple of 320 x 240 that fits
-  std::optional<Point> position;  // the window's last place, when it is still on a display
+  std::optional<Point> position;  // the frame's last outer corner
   Scaling scaling = Scaling::Sharp;
   bool gamepad = true;
 };
@@ -36,7 +36,7 @@ struct WindowStart {
 struct WindowPlace {
   bool fullscreen = false;
   Point size;                     // in a window, the size it had before it went full screen
-  std::optional<Point> position;  // where the desktop tells a window its place
+  std::optional<Point> position;  // the frame's outer corner, where the desktop tells it
 };
 
 // Reads vortellan's arguments into options. Answers the status to exit with when the program
