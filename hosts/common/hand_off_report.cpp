@@ -24,9 +24,9 @@ fs::path HandOffFile(const fs::path& gameDir) {
 
 }  // namespace
 
-std::string HandOffLine(const fs::path& gameDir, const char* (*missionName)(const char* world)) {
+std::optional<HandOff> ReadHandOff(const fs::path& gameDir) {
   const fs::path file = HandOffFile(gameDir);
-  if (file.empty()) return {};
+  if (file.empty()) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   constexpr std::string_view kFly = "fly -wworld", kWorldEnd = ".fst";
@@ -36,17 +36,24 @@ std::string HandOffLine(const fs::path& gameDir, const char* (*missionName)(cons
     std::string_view line = std::string_view(text).substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     at = end + 1;
-    if (line == "exit") return "quit";
+    if (line == "exit") return HandOff{false, {}, file};
     if (!line.starts_with(kFly) || !line.ends_with(kWorldEnd)) continue;
-    const std::string world(line.substr(kFly.size(), line.size() - kFly.size() - kWorldEnd.size()));
-    const std::string mission = missionName ? missionName(world.c_str()) : "";
-    std::error_code ec;
-    fs::path where = fs::absolute(gameDir, ec).lexically_normal();
-    if (!where.has_filename()) where = where.parent_path();  // "DIR/." normalises to "DIR/"
-    return "handed off: fly world " + world + (mission.empty() ? "" : " (" + mission + ")") + "; " +
-           file.filename().string() + " is in " + (ec ? gameDir : where).string();
+    return HandOff{true, std::string(line.substr(kFly.size(), line.size() - kFly.size() - kWorldEnd.size())),
+                   file};
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string HandOffLine(const fs::path& gameDir, const char* (*missionName)(const char* world)) {
+  const std::optional<HandOff> handOff = ReadHandOff(gameDir);
+  if (!handOff) return {};
+  if (!handOff->fly) return "quit";
+  const std::string mission = missionName ? missionName(handOff->world.c_str()) : "";
+  std::error_code ec;
+  fs::path where = fs::absolute(gameDir, ec).lexically_normal();
+  if (!where.has_filename()) where = where.parent_path();  // "DIR/." normalises to "DIR/"
+  return "handed off: fly world " + handOff->world + (mission.empty() ? "" : " (" + mission + ")") + "; " +
+         handOff->file.filename().string() + " is in " + (ec ? gameDir : where).string();
 }
 
 }  // namespace hosts
