@@ -49,8 +49,10 @@ if [ -x "$v" ]; then
   check 64 err "^vortellan: --scaling: 'blurry' is not sharp, integer or stretch" "$v" --scaling blurry
   check 64 err "^vortellan: unexpected argument 'bar'" "$v" foo bar
   check 64 err "^vortellan: 'foo' is not a directory" "$v" foo
+  check 64 err "^vortellan: --fly-command: the double quote at character 4 is never closed" "$v" --fly-command 'fly"x'
+  check 64 err "^vortellan: --fly-command: '|' at character 5 works only in a shell" "$v" --fly-command 'fly | tee'
   # Good options get past the command line, to the missing display.
-  "$v" --fullscreen --scale 2 --scaling integer --no-mouse . >/dev/null 2>"$work/err"
+  "$v" --fullscreen --scale 2 --scaling integer --no-mouse --quiet --fly-command "fly '{world}'" . >/dev/null 2>"$work/err"
   [ $? = 1 ] && grep -q "cannot open a display" "$work/err" || fail "good options did not reach the display: $(cat "$work/err")"
   # There the program starts without a screen and stops at once, with the quit form in place.
   [ "$(od -An -c "$work/mission.bat" 2>/dev/null | tr -d ' \n')" = '@echooff\r\nexit\r\n' ] ||

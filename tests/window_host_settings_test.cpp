@@ -34,6 +34,9 @@ TEST(Settings, EachLineGivesItsSettingOrOneReportWithItsNumber) {
   windowed.fullscreen = false;
   Settings tall;
   tall.windowHeight = 600;
+  Settings flying;
+  flying.flyCommand = R"(dosbox -c "mount c {game_dir}" -c 'fly -wworld{world}.fst')";
+  flying.messageBoxes = false;
   const std::string ignored = "; the line is ignored\n";
   const ParseCase cases[] = {
       {"", {}, ""},
@@ -56,6 +59,18 @@ TEST(Settings, EachLineGivesItsSettingOrOneReportWithItsNumber) {
       {"[window]\nfullscreen = true\n",
        {},
        "vortellan: f.conf:2: the settings take no section ([window])" + ignored},
+      {"fly_command = " + *flying.flyCommand + "\nmessage_boxes = false\n", flying, ""},
+      {"window_height = 600\nfly_command = fly 'world\n", tall,
+       "vortellan: f.conf:2: the command cannot be read: the single quote at character 5 is never closed" +
+           ignored},
+      {"window_height = 600\nfly_command = sh -c 'fly ; exit'\n", tall,
+       "vortellan: f.conf:2: the command cannot be read: the single quote at character 7 is never closed" +
+           ignored},  // " ;" starts a comment, as in every value
+      {"fly_comand = fly\nwindow_height = 600\n", tall,
+       "vortellan: f.conf:1: unknown setting 'fly_comand' (did you mean 'fly_command'?)" + ignored},
+      // A command cut short would run as another command.
+      {"fly_command = fly " + std::string(400, 'x') + "\nwindow_height = 600\n", tall,
+       "vortellan: f.conf:1: the command is longer than a settings line can hold" + ignored},
       // A line longer than the reader's buffer is cut, and the numbers after it stay right.
       {"colour = " + std::string(400, 'x') + "\nwindow_height = 600\nbad\n", tall,
        "vortellan: f.conf:1: unknown setting 'colour'" + ignored +
@@ -173,6 +188,46 @@ TEST(Settings, TheCommandLineWinsOverTheFile) {
   EXPECT_EQ(neither.scaling, Scaling::Sharp);
   EXPECT_EQ(neither.size, std::nullopt);
   EXPECT_TRUE(neither.gamepad);
+}
+
+TEST(Settings, TheFlyCommandAndTheBoxesFromTheFileOrTheCommandLine) {
+  Settings file;
+  file.flyCommand = R"(dosbox -c "mount c {game_dir}")";
+  file.messageBoxes = true;
+  const WindowStart fromFile = StartFrom({}, file);
+  EXPECT_EQ(fromFile.flyCommand, (std::vector<std::string>{"dosbox", "-c", "mount c {game_dir}"}));
+  EXPECT_TRUE(fromFile.messageBoxes);
+  struct Case {
+    const char* what;
+    std::optional<std::string> line;
+    bool quiet;
+    std::optional<bool> boxes;
+    std::vector<std::string> command;
+    bool messageBoxes;
+  };
+  const Case cases[] = {
+      {"the command line's command wins", "fly -w{world}", false, std::nullopt, {"fly", "-w{world}"}, true},
+      {"an empty one runs none", "", false, std::nullopt, {}, true},
+      {"--quiet shows no box", std::nullopt, true, true, {"dosbox", "-c", "mount c {game_dir}"}, false},
+      {"nor does message_boxes = false",
+       std::nullopt,
+       false,
+       false,
+       {"dosbox", "-c", "mount c {game_dir}"},
+       false},
+  };
+  for (const Case& c : cases) {
+    WindowOptions options;
+    options.flyCommand = c.line;
+    options.quiet = c.quiet;
+    Settings settings = file;
+    settings.messageBoxes = c.boxes;
+    const WindowStart start = StartFrom(options, settings);
+    EXPECT_EQ(start.flyCommand, c.command) << c.what;
+    EXPECT_EQ(start.messageBoxes, c.messageBoxes) << c.what;
+  }
+  EXPECT_TRUE(StartFrom({}, {}).flyCommand.empty());
+  EXPECT_TRUE(StartFrom({}, {}).messageBoxes);
 }
 
 TEST(Settings, TheEndStateReplacesTheWindowAndKeepsTheRest) {

@@ -68,8 +68,11 @@ void TakeDestructionAsClose(SDL_Window* window) {
 #if defined(VORTELLAN_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    // A new window of a new run: what became of an earlier one says nothing of it.
+    windowDestroyed = false;
     watchedWindow = static_cast<unsigned long>(info.info.x11.window);
+  }
 #else
   (void)window;
 #endif

@@ -10,8 +10,10 @@
 #include "hosts/common/game_directory.h"
 #include "hosts/common/hand_off_report.h"
 #include "hosts/common/run_program.h"
+#include "hosts/sdl/desktop_boxes.h"
 #include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/display_open.h"
+#include "hosts/sdl/fly_again.h"
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
@@ -83,28 +85,45 @@ int main(int argc, char** argv) {
     std::cerr << "vortellan: cannot open a display: " << error << "\n";
     return RunWithoutAScreen(machineOptions);
   }
+  // Said on standard error already; a desktop player sees it only in a box.
+  if (start.messageBoxes && !pc::HasMainPicture(gameDirectory) &&
+      !window_host::PlayWithoutMainPicture(pc::NoMainPictureLine(gameDirectory))) {
+    // The program still puts its quit form in place, as every start does.
+    NoScreen host;
+    const int status = RunProgram(host, machineOptions);
+    if (const std::string line = hosts::HandOffLine(gameDirectory, nullptr); !line.empty())
+      std::cerr << "vortellan: " << line << "\n";
+    SDL_Quit();
+    return status;
+  }
   int status = 1;
-  {
+  window_host::Settings kept = settings;
+  // The batch loop's modern form: the program, the flight, the program again on a fresh PC.
+  for (window_host::WindowStart next = start;;) {
     window_host::WindowHost host;
-    if (!host.Open(error, start)) {
+    if (!host.Open(error, next)) {
       std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
       status = RunWithoutAScreen(machineOptions);
-    } else {
-      window_host::EndAtOnceWhenTheDisplayIsLost();
-      status = RunProgram(host, machineOptions);
-      // What was left for the batch loop, which a desktop has not got: said in one line.
-      if (status == 0 || host.StopStatus() > 0)
-        if (const std::string line = hosts::HandOffLine(gameDirectory, &MissionFlyingWorld); !line.empty())
-          std::cerr << "vortellan: " << line << "\n";
-      // The quit the host started ended with 0 unless writing the hand-off file failed, whose
-      // run-time error number stands.
-      if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
-      // A settings file that cannot be kept costs the next start its window, nothing more.
-      if (read.keep && !window_host::WriteSettings(
-                           settingsPath, window_host::KeepPlace(settings, host.Place()), error, defaultPlace))
-        std::cerr << "vortellan: cannot keep the settings in " << settingsPath.string() << ": " << error
-                  << "\n";
+      break;
     }
+    window_host::EndAtOnceWhenTheDisplayIsLost();
+    status = RunProgram(host, machineOptions);
+    const bool endedItself = status == 0 && host.StopStatus() < 0;  // no stop asked for
+    // What was left for the batch loop, which a desktop has not got: said in one line.
+    if (status == 0 || host.StopStatus() > 0)
+      if (const std::string line = hosts::HandOffLine(gameDirectory, &MissionFlyingWorld); !line.empty())
+        std::cerr << "vortellan: " << line << "\n";
+    // The quit the host started ended with 0 unless writing the hand-off file failed, whose
+    // run-time error number stands.
+    if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
+    // A settings file that cannot be kept costs the next start its window, nothing more.
+    kept = window_host::KeepPlace(kept, host.Place());
+    if (read.keep && !window_host::WriteSettings(settingsPath, kept, error, defaultPlace))
+      std::cerr << "vortellan: cannot keep the settings in " << settingsPath.string() << ": " << error
+                << "\n";
+    if (!endedItself || !window_host::FlyAgain(next, gameDirectory, &MissionFlyingWorld, std::cerr, status))
+      break;
+    next = window_host::StartAgain(next, host.Place());
   }
   SDL_Quit();
   return status;

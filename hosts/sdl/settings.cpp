@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/word_split.h"
 #include "platform/os/replace.h"
 #include "platform/os/user_dirs.h"
 
@@ -24,6 +25,7 @@ struct Reading {
   size_t at = 0;
   int line = 0;
   std::vector<bool> handled;  // by line number
+  std::vector<bool> cut;      // by line number: longer than inih's buffer
   const std::string* name = nullptr;
   std::ostream* diagnostics = nullptr;
   Settings settings;
@@ -36,12 +38,15 @@ char* ReadLine(char* buffer, int size, void* stream) {
   if (end == std::string_view::npos) end = r.text.size();
   // A line longer than inih's buffer is cut rather than split, so the numbers stay right.
   const size_t length = std::min(end - r.at, static_cast<size_t>(size - 2));
+  const bool cut = length < end - r.at;
   std::memcpy(buffer, r.text.data() + r.at, length);
   buffer[length] = '\n';
   buffer[length + 1] = '\0';
   r.at = end + 1;
   ++r.line;
   r.handled.resize(r.line + 1, false);
+  r.cut.resize(r.line + 1, false);
+  r.cut[r.line] = cut;
   return buffer;
 }
 
@@ -73,7 +78,9 @@ KeyValues Values(const Settings& s) {
           {"window_height", number(s.windowHeight)},
           {"window_x", number(s.windowX)},
           {"window_y", number(s.windowY)},
-          {"gamepad", boolean(s.gamepad)}};
+          {"gamepad", boolean(s.gamepad)},
+          {"message_boxes", boolean(s.messageBoxes)},
+          {"fly_command", s.flyCommand}};
 }
 
 // Letters to change, add or drop to turn a into b.
@@ -115,6 +122,13 @@ std::string Take(Settings& s, std::string_view key, const std::string& value) {
   };
   if (key == "fullscreen") return boolean(s.fullscreen);
   if (key == "gamepad") return boolean(s.gamepad);
+  if (key == "message_boxes") return boolean(s.messageBoxes);
+  if (key == "fly_command") {
+    const hosts::WordSplit split = hosts::SplitWords(value);
+    if (!split.problem.empty()) return "the command cannot be read: " + split.problem;
+    s.flyCommand = value;
+    return "";
+  }
   if (key == "scaling") {
     s.scaling = ScalingNamed(value);
     return s.scaling ? "" : "'" + value + "' is not sharp, integer or stretch";
@@ -134,6 +148,8 @@ int Handle(void* user, const char* section, const char* name, const char* value)
   std::string problem;
   if (section[0] != '\0')
     problem = "the settings take no section ([" + std::string(section) + "])";
+  else if (r.cut[r.line] && std::string_view(name) == "fly_command")
+    problem = "the command is longer than a settings line can hold";
   else
     problem = Take(r.settings, name, value);
   if (!problem.empty()) Report(r, problem);
@@ -180,7 +196,7 @@ Settings ParseSettings(std::string_view text, const std::string& name, std::ostr
   r.text = text;
   r.name = &name;
   r.diagnostics = &diagnostics;
-  // Our values are single words; an indented line is a mistake, not a continuation.
+  // Our values are one line each; an indented line is a mistake, not a continuation.
   ini_allow_multiline = false;
   ini_parse_stream(&ReadLine, &r, &Handle, &r);
   // The lines that were neither quiet nor a setting.

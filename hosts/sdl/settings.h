@@ -23,6 +23,8 @@ struct Settings {
   std::optional<int> windowWidth, windowHeight;
   std::optional<int> windowX, windowY;  // only where the desktop tells windows their place
   std::optional<bool> gamepad;
+  std::optional<bool> messageBoxes;       // false: no message box ever (as --quiet)
+  std::optional<std::string> flyCommand;  // run after FLY MISSION; empty: none
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

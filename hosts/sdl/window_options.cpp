@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/word_split.h"
 
 namespace window_host {
 
@@ -33,6 +34,16 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
     options.configFile = value;
     return command_line::Problem();
   });
+  parser.Value("fly-command", "CMD",
+               "after FLY MISSION run CMD in GAME_DIR, then the program again (see vortellan(6))",
+               [&](const std::string& value) {
+                 const hosts::WordSplit split = hosts::SplitWords(value);
+                 if (!split.problem.empty()) return command_line::Problem(split.problem);
+                 options.flyCommand = value;
+                 return command_line::Problem();
+               });
+  parser.Flag("quiet", "show no message boxes (what they say still goes to standard error)",
+              [&] { options.quiet = true; });
   parser.Operands(0, 1, "");
   parser.Epilogue(
       "Keys: Alt+Enter full screen and back, F12 saves the picture as a PNG (Shift: 320 x 200).\n"
@@ -63,6 +74,16 @@ WindowStart StartFrom(const WindowOptions& options, const Settings& settings) {
     if (settings.windowX && settings.windowY) start.position = Point{*settings.windowX, *settings.windowY};
   }
   start.gamepad = settings.gamepad.value_or(true);
+  start.messageBoxes = !options.quiet && settings.messageBoxes.value_or(true);
+  // Both were read already, so the text is a command.
+  start.flyCommand = hosts::SplitWords(options.flyCommand.value_or(settings.flyCommand.value_or(""))).words;
+  return start;
+}
+
+WindowStart StartAgain(WindowStart start, const WindowPlace& place) {
+  start.fullscreen = place.fullscreen;
+  start.size = place.size;
+  start.position = place.position;
   return start;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "hosts/common/picture_layout.h"
 #include "hosts/sdl/settings.h"
@@ -21,6 +22,8 @@ struct WindowOptions {
   std::optional<Scaling> scaling;
   std::optional<std::filesystem::path> configFile;
   std::optional<std::filesystem::path> gameDirectory;
+  bool quiet = false;                     // no message box ever
+  std::optional<std::string> flyCommand;  // over the settings' fly_command; empty: none
 };
 
 // How the window opens, from the command line over the settings file.
@@ -30,6 +33,8 @@ struct WindowStart {
   std::optional<Point> position;  // the frame's last outer corner
   Scaling scaling = Scaling::Sharp;
   bool gamepad = true;
+  bool messageBoxes = true;
+  std::vector<std::string> flyCommand;  // the fly command's words; none: the program ends
 };
 
 // Where and how the window was as the program ended, for the next start.
@@ -46,6 +51,8 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
 
 // The command line over the settings file.
 WindowStart StartFrom(const WindowOptions& options, const Settings& settings);
+// The next start of the window in one session, from the first one and the place the last ended.
+WindowStart StartAgain(WindowStart start, const WindowPlace& place);
 // The settings with the window's end state in them, the rest as they were read.
 Settings KeepPlace(Settings settings, const WindowPlace& place);
 
