@@ -110,7 +110,11 @@ fi
 
 # ---- The typical run, with the mouse, in a window of another shape -------------------------
 
+# --quiet: with no fly command a box would say what was handed off and wait for the player
+# (window_host_fly_loop_test.sh shows it).
+program_args=(--quiet)
 start typical_run
+program_args=()
 if [ -n "$wid" ]; then
   # Wider than 4:3, so the picture has bars at its sides and the clicks must allow for them.
   xdotool windowsize "$wid" 900 560

@@ -87,9 +87,10 @@ if [ -n "$wid" ]; then
   check "nothing is written where it was started: $(ls -A "$game")" test -z "$(ls -A "$game")"
 fi
 
-# A named directory without main.pcx: one line, and the program runs as designed, on black.
+# A named directory without main.pcx: one line, and the program runs as designed, on black
+# (--quiet: the box that asks first is tested in window_host_fly_loop_test.sh).
 mkdir -p "$work/no_pictures"
-program_args=("$work/no_pictures")
+program_args=(--quiet "$work/no_pictures")
 start named_without_pictures
 program_args=()
 if [ -n "$wid" ]; then
