@@ -124,7 +124,12 @@ bool WindowHost::KeepsMoving() const { return gamepad_.Moving(); }
 
 bool WindowHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) {
   SDL_Event event;
-  // A stop signal ends the wait too: its wake pushes an event of its own.
+  // What the pads did since the last poll is queued first, so that it ends the wait at once.
+  gamepad_.Read();
+  const int padMs = gamepad_.LongestSleepMs();
+  if (padMs != kUntilInput && (timeoutMs == kUntilInput || padMs < timeoutMs)) timeoutMs = padMs;
+  // A stop signal ends the wait too, as do the pads' input and plugging: their wakes push an
+  // event of their own.
   if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return false;
   input |= HandleEvent(machine, event);
   input |= FetchEvents(machine);
@@ -150,6 +155,7 @@ bool WindowHost::ReleaseOthers(pc::Machine& machine) { return gamepad_.ReleaseAl
 bool WindowHost::FetchEvents(pc::Machine& machine) {
   bool input = false;
   SDL_Event event;
+  gamepad_.Read();
   while (SDL_PollEvent(&event)) input |= HandleEvent(machine, event);
   return input;
 }
