@@ -155,6 +155,15 @@ bool WindowHost::ReleaseOthers(pc::Machine& machine) { return gamepad_.ReleaseAl
 bool WindowHost::FetchEvents(pc::Machine& machine) {
   bool input = false;
   SDL_Event event;
+  // From the window's showing to its first frame only what SDL holds already is taken: the
+  // desktop's first events (the focus it gives, the pointer's entry, whose hiding looks through
+  // the cursor themes) cost a millisecond or two of round trips, and wait, in order, until the
+  // frame is out.
+  if (firstFrameDue_) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      input |= HandleEvent(machine, event);
+    return input;
+  }
   gamepad_.Read();
   while (SDL_PollEvent(&event)) input |= HandleEvent(machine, event);
   return input;
@@ -253,10 +262,7 @@ void WindowHost::GraphicsModeChanged(bool shown) {
   if (shown) {
     drawWhole_ = true;
     SDL_ShowWindow(window_);
-    // SDL's X11 driver writes the size hints afresh as it maps the window, without the
-    // minimum; set again now, it reaches the window manager.
-    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-    SDL_RaiseWindow(window_);
+    firstFrameDue_ = true;
   } else {
     // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
     endPlace_ = Place();
@@ -283,6 +289,14 @@ void WindowHost::ShowFrame(pc::Machine& machine, bool changed) {
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
   }
   Render();
+  if (firstFrameDue_) {
+    firstFrameDue_ = false;
+    // SDL's X11 driver writes the size hints afresh as it maps the window, without the
+    // minimum; set again now, it reaches the window manager. Both are round trips to the
+    // desktop, which the first frame need not wait for.
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    SDL_RaiseWindow(window_);
+  }
   if (startGamepad_) {
     startGamepad_ = false;
     gamepad_.Start();
