@@ -11,7 +11,8 @@ namespace pc::os {
 
 class DeviceWatch {
  public:
-  DeviceWatch();
+  // devices: the system's device folder, whose input folder ("input") holds the input devices.
+  explicit DeviceWatch(const std::string& devices = "/dev");
   ~DeviceWatch();
   DeviceWatch(const DeviceWatch&) = delete;
   DeviceWatch& operator=(const DeviceWatch&) = delete;
@@ -34,6 +35,7 @@ class DeviceWatch {
   bool TakeNotices();
   void CloseDevices();
 
+  std::string inputPath_;
   int notify_ = -1;
   int devFolder_ = -1, inputFolder_ = -1;  // what is watched: /dev and /dev/input
   std::vector<int> devices_;

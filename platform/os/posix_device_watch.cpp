@@ -27,18 +27,20 @@ constexpr uint32_t kFolderNotices = IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED
 
 }  // namespace
 
-DeviceWatch::DeviceWatch() {
+DeviceWatch::DeviceWatch(const std::string& devices) : inputPath_(devices + "/input") {
 #if defined(__linux__)
   notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (notify_ < 0) return;
-  // /dev for the input folder appearing and for raw HID nodes; the folder itself when it is
-  // there (a machine without input devices may have none until one is plugged in).
-  devFolder_ = inotify_add_watch(notify_, "/dev", kFolderNotices | IN_ONLYDIR);
-  inputFolder_ = inotify_add_watch(notify_, "/dev/input", kFolderNotices | IN_ONLYDIR);
+  // The device folder for the input folder appearing and for raw HID nodes; the input folder
+  // itself when it is there (a machine without input devices may have none until one is plugged in).
+  devFolder_ = inotify_add_watch(notify_, devices.c_str(), kFolderNotices | IN_ONLYDIR);
+  inputFolder_ = inotify_add_watch(notify_, inputPath_.c_str(), kFolderNotices | IN_ONLYDIR);
   if (devFolder_ < 0 && inputFolder_ < 0) {
     close(notify_);
     notify_ = -1;
   }
+#else
+  (void)devices;
 #endif
 }
 
@@ -85,7 +87,7 @@ bool DeviceWatch::TakeNotices() {
         device = true;
       } else if (notice.wd == devFolder_) {
         if (name == "input" && (notice.mask & (IN_CREATE | IN_MOVED_TO)) && inputFolder_ < 0) {
-          inputFolder_ = inotify_add_watch(notify_, "/dev/input", kFolderNotices | IN_ONLYDIR);
+          inputFolder_ = inotify_add_watch(notify_, inputPath_.c_str(), kFolderNotices | IN_ONLYDIR);
           device = true;
         } else if (name.starts_with("hidraw")) {
           device = true;
