@@ -11,12 +11,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "frontend/program_entry.h"
 #include "hosts/sdl/window_host.h"
 #include "input/keyboard_handler.h"
+#include "platform/keyboard_hardware.h"
 #include "platform/machine.h"
 #include "tests/support/fake_host_clock.h"
 
@@ -333,6 +336,171 @@ TEST_F(GamepadTest, TurnedOffInTheSettingsThePadIsLeftAlone) {
   EXPECT_FALSE(escSeen) << "the pad's B reached the program";
   EXPECT_FALSE(enterSeen) << "the pad's Start reached the program";
   EXPECT_EQ(HandOff(), "@echo off\r\nexit\r\n");
+}
+
+// ---- The pads while the host sleeps ----------------------------------------------------------
+
+std::vector<uint8_t> latched;  // every byte the keyboard controller latched for interrupt 9
+
+void RecordingInt9() {
+  latched.push_back(pc::PortIn(0x60));
+  pc::KeyboardHardware::BiosInt9Handler();
+}
+
+constexpr uint8_t kEscMake = 0x01;
+
+// A virtual pad, counting the times SDL reads it.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.name = "VORTELLAN test pad";
+    desc.userdata = &reads;
+    desc.Update = [](void* userdata) { ++*static_cast<int*>(userdata); };
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index_, 0) << SDL_GetError();
+    // The test's own handle, to press its buttons; the host opens the pad for itself.
+    pad_ = SDL_JoystickOpen(index_);
+    EXPECT_NE(pad_, nullptr) << SDL_GetError();
+  }
+  ~VirtualPad() {
+    SDL_JoystickClose(pad_);
+    SDL_JoystickDetachVirtual(index_);
+  }
+  void Press(SDL_GameControllerButton button) { SDL_JoystickSetVirtualButton(pad_, button, 1); }
+
+  int reads = 0;
+
+ private:
+  int index_ = -1;
+  SDL_Joystick* pad_ = nullptr;
+};
+
+class PadWhileAsleepTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* driver = std::getenv("VORTELLAN_TEST_VIDEODRIVER");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver ? driver : "dummy");
+    if (!driver) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_Quit(); }
+
+  // The host open with its pads on, the machine in graphics mode, and polled until its first
+  // frame is out, which starts the host's game controllers.
+  void Start(WindowHost& host, std::function<void()> poll) {
+    WindowStart start;
+    start.gamepad = true;
+    std::string error;
+    ASSERT_TRUE(host.Open(error, start)) << error;
+    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-padwait-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    pc::MachineOptions options;
+    options.directory = dir_;
+    machine_ = std::make_unique<pc::Machine>(options);
+    machine_->host = &host;
+    machine_->ivt[9] = &RecordingInt9;
+    latched.clear();
+    scope_.emplace(*machine_);
+    pc::Int10SetMode(0x13);
+    for (int i = 0; i < 100000 && host.FramesPresented() == 0; ++i) poll();
+    ASSERT_GT(host.FramesPresented(), 0u);
+  }
+  void TearDown() override {
+    scope_.reset();
+    machine_.reset();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<pc::Machine> machine_;
+  std::optional<pc::MachineScope> scope_;
+};
+
+// What the hands do at each of the host's waits, from the first one on, and how many waits
+// there are from the first one until Esc reaches the machine.
+struct Asleep {
+  const char* what;
+  bool plugFirst;  // the pad is plugged in before the host sleeps
+  std::vector<std::function<void(std::optional<VirtualPad>&)>> atWaits;
+  size_t waits;
+};
+
+void PrintTo(const Asleep& a, std::ostream* os) { *os << a.what; }
+
+class PadActsWhileAsleep : public PadWhileAsleepTest, public ::testing::WithParamInterface<Asleep> {};
+
+TEST_P(PadActsWhileAsleep, TheProgramHasItFromTheWaitItCameIn) {
+  FakeClock clock;
+  FakeTimeWindowHost host(clock, kTestWaitMs);
+  const auto poll = [&] {
+    clock.Advance(std::chrono::milliseconds(2));
+    host.Poll(*machine_);
+  };
+  Start(host, poll);
+  std::optional<VirtualPad> pad;
+  if (GetParam().plugFirst) pad.emplace();
+  for (int i = 0; i < 3 * kIdlePolls && host.waits.empty(); ++i) poll();
+  ASSERT_FALSE(host.waits.empty()) << "the host never slept";
+  host.waits.clear();
+  host.duringWait = [&] {
+    const size_t at = host.waits.size() - 1;
+    if (at < GetParam().atWaits.size()) GetParam().atWaits[at](pad);
+  };
+  // One poll of the program: the host sleeps in it until the pad brings something.
+  poll();
+  EXPECT_EQ(latched, std::vector<uint8_t>{kEscMake});
+  EXPECT_EQ(host.waits.size(), GetParam().waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hands, PadActsWhileAsleep,
+    ::testing::Values(Asleep{"a button of a pad plugged in before",
+                             true,
+                             {[](std::optional<VirtualPad>& pad) { pad->Press(SDL_CONTROLLER_BUTTON_B); }},
+                             1},
+                      Asleep{"a pad plugged in then its button",
+                             false,
+                             {[](std::optional<VirtualPad>& pad) { pad.emplace(); },
+                              [](std::optional<VirtualPad>& pad) { pad->Press(SDL_CONTROLLER_BUTTON_B); }},
+                             2}),
+    [](const auto& info) { return info.param.plugFirst ? "PluggedBefore" : "PluggedWhileAsleep"; });
+
+// The host on the real clock, whose waits sleep for real (no longer than longestMs).
+class SleepingHost : public WindowHost {
+ public:
+  explicit SleepingHost(int longestMs) : WindowHost({.longestWaitMs = longestMs}) {}
+  int waits = 0;
+
+ protected:
+  bool WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) override {
+    ++waits;
+    return WindowHost::WaitForEvents(machine, timeoutMs, input);
+  }
+};
+
+// SDL, left to update its pads, reads them at every turn of its event wait, which then never
+// sleeps while a pad is plugged in: a millisecond at a time.
+TEST_F(PadWhileAsleepTest, AnIdleHostReadsItsPadsAFewTimesAWaitNotEveryMillisecond) {
+  constexpr int kLongestMs = 100;
+  SleepingHost host(kLongestMs);
+  Start(host, [&] { host.Poll(*machine_); });
+  VirtualPad pad;
+  for (int i = 0; i < 100000 && host.waits == 0; ++i) host.Poll(*machine_);
+  ASSERT_GT(host.waits, 0) << "the host never slept";
+  const int reads = pad.reads, waits = host.waits;
+  for (int i = 0; i < 100000 && host.waits < waits + 5; ++i) host.Poll(*machine_);
+  ASSERT_EQ(host.waits, waits + 5);
+  // One read as it goes to sleep, one for what woke it, and the polls of the program's pass
+  // between: far from one a millisecond of a sleep of up to kLongestMs.
+  EXPECT_LE(pad.reads - reads, 5 * 4) << "pad reads over 5 waits";
 }
 
 }  // namespace

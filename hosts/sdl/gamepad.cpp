@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "hosts/common/pace.h"
 #include "hosts/common/present.h"
 #include "platform/keyboard_hardware.h"
 
@@ -11,6 +13,11 @@ namespace window_host {
 namespace {
 
 constexpr uint16_t kLeftButton = 1;
+// Without a watch on the devices, the host looks for pads plugged in this often while it sleeps,
+// as SDL's own event wait does.
+constexpr int kPlugLookMs = 3000;
+// A pad the watch cannot hear is read this often while the host sleeps: once a frame.
+constexpr int kUnheardPadMs = 1000 / kMaxFramesPerSecond;
 
 // The pointer's place in screen pixels, kept with its fraction while a stick moves it.
 double PixelOf(int driverX) { return static_cast<double>(driverX) / pc::MouseDriverEmu::kUnitsPerPixel; }
@@ -53,13 +60,44 @@ bool IsDpad(SDL_GameControllerButton button) {
 }  // namespace
 
 Gamepad::~Gamepad() {
+  wake_.Stop();
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void Gamepad::Start() {
   if (started_) return;
+  // The host reads the pads at its polls and is woken for them; left to update them itself,
+  // SDL's event wait would never sleep long while its joysticks are up.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!started_) return;
+  // What the wake pushes only ends a wait; no handler takes it.
+  if (const uint32_t type = SDL_RegisterEvents(1); type != static_cast<uint32_t>(-1)) wake_.Start(type);
+}
+
+void Gamepad::Read() {
+  if (started_) SDL_GameControllerUpdate();
+}
+
+int Gamepad::LongestSleepMs() const {
+  if (!started_) return kUntilInput;
+  // Without the wake, pads plugged in are looked for as often as SDL itself looks.
+  if (!wake_.SeesPlugging()) return kPlugLookMs;
+  // A pad whose input wakes no one (it cannot be opened a second time, or it has no file) is
+  // read at the frame rate while the host sleeps.
+  if (!wake_.HearsEveryPad()) return kUnheardPadMs;
+  return kUntilInput;
+}
+
+void Gamepad::WatchPads() {
+  std::vector<std::string> paths;
+  for (const auto& [id, pad] : pads_) {
+    const char* path = SDL_GameControllerPath(pad.controller);
+    // An empty name is never opened, so the pad counts as unheard.
+    paths.push_back(path ? path : "");
+  }
+  wake_.Watch(std::move(paths));
 }
 
 bool Gamepad::IsPadEvent(const SDL_Event& event) {
@@ -92,6 +130,7 @@ bool Gamepad::HandleEvent(pc::Machine& machine, const SDL_Event& event, MouseFee
       // A stick already tilted sends nothing until it moves again.
       pad.axisX = std::max(-1.0, SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0);
       pad.axisY = std::max(-1.0, SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0);
+      WatchPads();
       return false;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
@@ -100,6 +139,7 @@ bool Gamepad::HandleEvent(pc::Machine& machine, const SDL_Event& event, MouseFee
       const bool any = Release(machine, it->second, feed, otherButtons);
       SDL_GameControllerClose(it->second.controller);
       pads_.erase(it);
+      WatchPads();
       return any;
     }
     case SDL_CONTROLLERBUTTONDOWN:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/common/mouse_feed.h"
+#include "hosts/sdl/pad_wake.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
 
@@ -38,6 +39,11 @@ class Gamepad {
   // device-added events. Without it (gamepad = false) every pad is left alone.
   void Start();
   bool Started() const { return started_; }
+  // Has SDL read the pads, which it does only when asked: what they did since comes as events.
+  void Read();
+  // How long the host may sleep at most (-1: no limit) and still see the pads when it wakes:
+  // without a limit where their input and their plugging in wake it.
+  int LongestSleepMs() const;
 
   // Whether the event is a game controller's.
   static bool IsPadEvent(const SDL_Event& event);
@@ -69,7 +75,11 @@ class Gamepad {
   void Velocity(double& vx, double& vy) const;
   void Push(pc::Machine& machine, MouseFeed& feed, uint16_t otherButtons);
 
+  // The device files of the pads open now, for the wake.
+  void WatchPads();
+
   bool started_ = false;
+  PadWake wake_;
   std::map<SDL_JoystickID, Pad> pads_;
   // Where the pads put the pointer, in screen pixels, kept finer than a pixel so slow
   // tilts still move it; taken from the driver when travel starts.

@@ -124,7 +124,12 @@ bool WindowHost::KeepsMoving() const { return gamepad_.Moving(); }
 
 bool WindowHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) {
   SDL_Event event;
-  // A stop signal ends the wait too: its wake pushes an event of its own.
+  // What the pads did since the last poll is queued first, so that it ends the wait at once.
+  gamepad_.Read();
+  const int padMs = gamepad_.LongestSleepMs();
+  if (padMs != kUntilInput && (timeoutMs == kUntilInput || padMs < timeoutMs)) timeoutMs = padMs;
+  // A stop signal ends the wait too, as do the pads' input and plugging: their wakes push an
+  // event of their own.
   if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return false;
   input |= HandleEvent(machine, event);
   input |= FetchEvents(machine);
@@ -150,6 +155,16 @@ bool WindowHost::ReleaseOthers(pc::Machine& machine) { return gamepad_.ReleaseAl
 bool WindowHost::FetchEvents(pc::Machine& machine) {
   bool input = false;
   SDL_Event event;
+  // From the window's showing to its first frame only what SDL holds already is taken: the
+  // desktop's first events (the focus it gives, the pointer's entry, whose hiding looks through
+  // the cursor themes) cost a millisecond or two of round trips, and wait, in order, until the
+  // frame is out.
+  if (firstFrameDue_) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      input |= HandleEvent(machine, event);
+    return input;
+  }
+  gamepad_.Read();
   while (SDL_PollEvent(&event)) input |= HandleEvent(machine, event);
   return input;
 }
@@ -250,11 +265,8 @@ void WindowHost::GraphicsModeChanged(bool shown) {
   if (shown) {
     drawWhole_ = true;
     SDL_ShowWindow(window_);
-    // SDL's X11 driver writes the size hints afresh as it maps the window, without the
-    // minimum; set again now, it reaches the window manager.
-    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     if (placed_) KeepFrameOnDisplay();
-    SDL_RaiseWindow(window_);
+    firstFrameDue_ = true;
   } else {
     // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
     endPlace_ = Place();
@@ -281,6 +293,14 @@ void WindowHost::ShowFrame(pc::Machine& machine, bool changed) {
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
   }
   Render();
+  if (firstFrameDue_) {
+    firstFrameDue_ = false;
+    // SDL's X11 driver writes the size hints afresh as it maps the window, without the
+    // minimum; set again now, it reaches the window manager. Both are round trips to the
+    // desktop, which the first frame need not wait for.
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    SDL_RaiseWindow(window_);
+  }
   if (startGamepad_) {
     startGamepad_ = false;
     gamepad_.Start();

@@ -108,6 +108,9 @@ class WindowHost : public hosts::PacedHost {
   std::unique_ptr<pc::FrameXrgb> frame_ = std::make_unique<pc::FrameXrgb>();
   std::unique_ptr<pc::FrameXrgb> composing_ = std::make_unique<pc::FrameXrgb>();  // the next frame_
 
+  // The window is shown and its first frame not yet presented: the desktop's events wait.
+  bool firstFrameDue_ = false;
+
   Gamepad gamepad_;
   bool startGamepad_ = false;  // asked for, and started with the first frame
 

@@ -29,6 +29,7 @@ class Bell {
   void Quiet();
 
  private:
+  friend class DeviceWatch;  // waits on the bell among its devices
   intptr_t read_ = -1, write_ = -1;
 };
 
