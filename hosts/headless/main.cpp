@@ -1,13 +1,12 @@
 // vortellan-headless [OPTIONS] SCRIPT [GAME_DIR]: the program on the emulated PC with no
 // window, in the game directory (by default the current one), driven by a script ("-" reads it
 // from standard input).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,25 +37,27 @@ class ShotsFromHere : public headless::StepSource {
 };
 
 // Standard input is read twice, once to check it and once to play it, so it is kept in a
-// file of its own that has no name (and goes with the process).
+// temporary file, whose name goes as soon as it is open again (and the file with the process).
 bool SpoolStandardInput(std::ifstream& in) {
   std::error_code ec;
-  std::string name = (fs::temp_directory_path(ec) / "vortellan-headless-XXXXXX").string();
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    close(fd);
-    unlink(name.c_str());
-    return false;
+  const fs::path directory = fs::temp_directory_path(ec);
+  std::random_device random;
+  fs::path name;
+  FILE* out = nullptr;
+  for (int tries = 0; !out && tries < 100; ++tries) {
+    name = directory / ("vortellan-headless-" + std::to_string(random()) + ".script");
+    out = std::fopen(name.string().c_str(), "wbx");  // never one that is there already
   }
+  if (!out) return false;
   char buffer[65536];
   bool good = true;
-  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0)
-    good &= fwrite(buffer, 1, static_cast<size_t>(std::cin.gcount()), out) == static_cast<size_t>(std::cin.gcount());
-  good &= fclose(out) == 0;
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+    const size_t got = static_cast<size_t>(std::cin.gcount());
+    good &= std::fwrite(buffer, 1, got, out) == got;
+  }
+  good &= std::fclose(out) == 0;
   if (good) in.open(name, std::ios::binary);
-  unlink(name.c_str());
+  fs::remove(name, ec);
   return good && in.is_open();
 }
 
