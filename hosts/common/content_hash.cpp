@@ -14,7 +14,9 @@ namespace {
 class Sha256 {
  public:
   Sha256() { sha256_init(&context_); }
-  void Add(const void* data, size_t bytes) { sha256_update(&context_, bytes, static_cast<const uint8_t*>(data)); }
+  void Add(const void* data, size_t bytes) {
+    sha256_update(&context_, bytes, static_cast<const uint8_t*>(data));
+  }
   std::string Hex() {
     std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
     sha256_digest(&context_, digest.size(), digest.data());
@@ -95,7 +97,8 @@ std::vector<ListedFile> GameDirectoryListing(const std::filesystem::path& dir) {
     file.Hash = FileHash(it->path()).value_or("unreadable");
     files.push_back(std::move(file));
   }
-  std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.Name < b.Name; });
+  std::sort(files.begin(), files.end(),
+            [](const ListedFile& a, const ListedFile& b) { return a.Name < b.Name; });
   return files;
 }
 

@@ -6,8 +6,8 @@
 
 namespace hosts {
 
-int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(),
-               std::ostream& diagnostics, const std::function<void(const pc::Machine&)>& atEnd) {
+int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(), std::ostream& diagnostics,
+               const std::function<void(const pc::Machine&)>& atEnd) {
   auto machine = std::make_unique<pc::Machine>(options);
   machine->host = &host;
   const int status = pc::Run(*machine, entry);

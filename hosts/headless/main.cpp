@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   if (!header.GameDirectoryHash.empty()) {
     const std::string here = hosts::GameDirectoryHash(gameDirectory);
     if (here != header.GameDirectoryHash)
-      std::cerr << "vortellan-headless: " << name << " was recorded in a game directory of other files (its digest "
-                << header.GameDirectoryHash << ", this one's " << here << "); playing it all the same\n";
+      std::cerr << "vortellan-headless: " << name
+                << " was recorded in a game directory of other files (its digest " << header.GameDirectoryHash
+                << ", this one's " << here << "); playing it all the same\n";
   }
   headless::StreamedSteps streamed(in);
   ShotsFromHere steps(streamed);

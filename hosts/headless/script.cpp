@@ -82,7 +82,8 @@ class Parser {
     line_ = number;
     if (!seenStep_ && text.substr(0, kGameDirectoryComment.size()) == kGameDirectoryComment) {
       const std::vector<std::string_view> words = Words(text.substr(kGameDirectoryComment.size()));
-      if (words.size() == 1 && IsHash(words[0])) script_.GameDirectoryHash = CheckStep(StepKind::ExpectScreen, "", words[0]).Hash;
+      if (words.size() == 1 && IsHash(words[0]))
+        script_.GameDirectoryHash = CheckStep(StepKind::ExpectScreen, "", words[0]).Hash;
     }
     if (const size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
     const std::vector<std::string_view> words = Words(text);
@@ -196,7 +197,8 @@ class Parser {
       return std::nullopt;
     }
     if (command == "expect-screen") {
-      if (args.size() != 1 || !IsHash(args[0])) return Error(command, "needs one SHA-256 of 64 hexadecimal digits");
+      if (args.size() != 1 || !IsHash(args[0]))
+        return Error(command, "needs one SHA-256 of 64 hexadecimal digits");
       Add(CheckStep(StepKind::ExpectScreen, "", args[0]));
       return std::nullopt;
     }

@@ -44,10 +44,10 @@ enum : uint16_t { kLeftButton = 1, kRightButton = 2, kMiddleButton = 4 };
 struct Step {
   StepKind Kind = StepKind::KeyDown;
   pc::PcKey Key{0, false};
-  int16_t X = 0, Y = 0;  // screen pixels, for Move
-  uint16_t Button = 0;   // for Press and Release
-  std::string File;      // for Shot and ExpectFile
-  std::string Hash;      // for the checks: 64 lower-case hexadecimal digits
+  int16_t X = 0, Y = 0;                    // screen pixels, for Move
+  uint16_t Button = 0;                     // for Press and Release
+  std::string File;                        // for Shot and ExpectFile
+  std::string Hash;                        // for the checks: 64 lower-case hexadecimal digits
   StopKind Stop = StopKind::WindowClosed;  // for Stop
   // Polls asked for by wait lines between the previous step and this one, on top of the
   // spacing every step keeps.

@@ -18,11 +18,11 @@ constexpr uint64_t kStepSpacingPolls = kDefaultSpacingPolls;
 constexpr uint64_t kPollsAfterScript = 1000;
 
 // Exit statuses of the host itself; any other status is the program's own.
-constexpr int kExitBadScript = 64;      // the usage or a script line is wrong; nothing has run
-constexpr int kExitExpectFailed = 65;   // an expect-screen or expect-file found something else
-constexpr int kExitNoScript = 66;       // the script file cannot be read
-constexpr int kExitShotFailed = 74;     // a shot could not be written; the program was stopped
-constexpr int kExitScriptEnded = 124;   // the script ended and the program kept running
+constexpr int kExitBadScript = 64;     // the usage or a script line is wrong; nothing has run
+constexpr int kExitExpectFailed = 65;  // an expect-screen or expect-file found something else
+constexpr int kExitNoScript = 66;      // the script file cannot be read
+constexpr int kExitShotFailed = 74;    // a shot could not be written; the program was stopped
+constexpr int kExitScriptEnded = 124;  // the script ended and the program kept running
 
 class ScriptedHost : public pc::Host {
  public:
@@ -33,7 +33,11 @@ class ScriptedHost : public pc::Host {
   // The machine lines of header, the steps of steps (which outlives the host).
   ScriptedHost(const Script& header, StepSource& steps, std::ostream& diagnostics,
                std::filesystem::path directory = ".")
-      : header_(header), held_(header), steps_(steps), diagnostics_(diagnostics), directory_(std::move(directory)) {}
+      : header_(header),
+        held_(header),
+        steps_(steps),
+        diagnostics_(diagnostics),
+        directory_(std::move(directory)) {}
 
   // One poll of the program: each step whose time has come takes effect. The host stops the
   // program as the window host does, with a Ctrl-Break: the program's handler quits (its exit

@@ -12,6 +12,7 @@
 #include "hosts/common/run_program.h"
 #include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/display_open.h"
+#include "hosts/sdl/recorded_run.h"
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
       status = RunWithoutAScreen(machineOptions);
     } else {
       window_host::EndAtOnceWhenTheDisplayIsLost();
-      status = RunProgram(host, machineOptions);
+      status = options.recordFile ? window_host::RunRecorded(host, machineOptions, &ProgramEntry,
+                                                             *options.recordFile, std::cerr)
+                                  : RunProgram(host, machineOptions);
       // What was left for the batch loop, which a desktop has not got: said in one line.
       if (status == 0 || host.StopStatus() > 0)
         if (const std::string line = hosts::HandOffLine(gameDirectory, &MissionFlyingWorld); !line.empty())

@@ -437,6 +437,7 @@ void WindowHost::SaveScreenshot(pc::Machine& machine, bool exactScreen) {
     }
     name = window_host::SaveScreenshot(directory, rgb, picture.w, picture.h, error);
   }
+  if (!name.empty() && onScreenshot_) onScreenshot_(machine, name);
   if (!name.empty())
     std::cerr << "vortellan: saved the screen as "
               << fs::absolute(directory / name, ec).lexically_normal().string() << "\n";

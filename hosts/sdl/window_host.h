@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,11 @@ class WindowHost : public hosts::PacedHost {
 
   // The window's state at the end of the program (or now, before then), to be kept.
   WindowPlace Place() const;
+
+  // Told of every screenshot the player takes, with its file's name (a recording notes it).
+  void OnScreenshot(std::function<void(pc::Machine&, const std::string&)> told) {
+    onScreenshot_ = std::move(told);
+  }
 
   // What tests and benchmarks look at.
   const pc::FrameXrgb& LastFrame() const { return *frame_; }
@@ -102,6 +108,8 @@ class WindowHost : public hosts::PacedHost {
 
   Gamepad gamepad_;
   bool startGamepad_ = false;  // asked for, and started with the first frame
+
+  std::function<void(pc::Machine&, const std::string&)> onScreenshot_;
 
   SignalWake signalWake_;
   uint32_t signalEvent_ = 0;  // what the wake pushes; it only ends the wait

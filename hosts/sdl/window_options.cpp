@@ -33,6 +33,12 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
     options.configFile = value;
     return command_line::Problem();
   });
+  parser.Value("record", "FILE", "write the game into FILE as a script that vortellan-headless replays",
+               [&](const std::string& value) {
+                 if (value.empty()) return command_line::Problem("the file name is empty");
+                 options.recordFile = value;
+                 return command_line::Problem();
+               });
   parser.Operands(0, 1, "");
   parser.Epilogue(
       "Keys: Alt+Enter full screen and back, F12 saves the picture as a PNG (Shift: 320 x 200).\n"

@@ -21,6 +21,8 @@ struct WindowOptions {
   std::optional<Scaling> scaling;
   std::optional<std::filesystem::path> configFile;
   std::optional<std::filesystem::path> gameDirectory;
+  // The game written down as a script for vortellan-headless (hosts/common/recorder.h).
+  std::optional<std::filesystem::path> recordFile;
 };
 
 // How the window opens, from the command line over the settings file.
