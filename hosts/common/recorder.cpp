@@ -112,7 +112,8 @@ void Recorder::Stop(uint64_t poll, StopRequest request) { Step(poll, StopLine(re
 
 bool Recorder::End(const pc::Machine& machine, ErrorText& error) {
   if (!Active()) return true;
-  Write("# the end\n");
+  // A replay waits for the program's end before it looks.
+  Write("end\n");
   Write("expect-screen " + ScreenHash(machine) + "\n");
   if (const auto handOff = FileHash(machine.options.directory / "mission.bat"))
     Write("expect-file mission.bat " + *handOff + "\n");

@@ -179,6 +179,13 @@ class Parser {
       Add(ShotStep(args[0]));
       return std::nullopt;
     }
+    if (command == "end") {
+      if (!args.empty()) return Error(command, "takes no arguments");
+      Step step;
+      step.Kind = StepKind::End;
+      Add(step);
+      return std::nullopt;
+    }
     if (command == "stop") {
       Step step;
       step.Kind = StepKind::Stop;

@@ -33,6 +33,10 @@ enum class StepKind {
   // The player ended the game from outside, as a window host's player does: its window closed,
   // or a stop signal (an interrupt, a termination, a hang-up).
   Stop,
+  // The rest of the script is what the program's end should leave: nothing more is done until
+  // it ends (by itself, within the polls it gets after a script), and the checks after this are
+  // made then.
+  End,
 };
 
 // How a Stop step ends the game: the window host's stops, each with its exit status.

@@ -39,11 +39,17 @@ void ScriptedHost::Poll(pc::Machine& machine) {
   // Steps spaced 0 polls apart (a recording's) may fall due together, at one poll; the end of
   // the script is looked at from the poll after the last.
   bool performed = false;
-  while (Fetch()) {
+  while (!scriptOver_ && Fetch()) {
     if (machine.polls - lastStepPoll_ < header_.SpacingPolls + next_.WaitPolls) return;
     lastStepPoll_ = machine.polls;
     haveNext_ = false;
     ++done_;
+    if (next_.Kind == StepKind::End) {
+      // What follows is looked at once the program has ended.
+      scriptOver_ = true;
+      scriptOverPoll_ = machine.polls;
+      break;
+    }
     performed = true;
     Perform(machine, next_);
   }
@@ -98,6 +104,8 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
       playerStop_ = PlayerStopStatusOf(step.Stop);
       halted_ = true;
       pc::RaiseBreak(machine);
+    case StepKind::End:
+      break;
   }
 }
 

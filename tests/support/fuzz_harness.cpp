@@ -269,6 +269,7 @@ std::optional<std::string> Canonical(const headless::Script& script) {
         out += "expect-file " + step.File + " " + step.Hash + "\n";
         break;
       case headless::StepKind::Stop:
+      case headless::StepKind::End:
         return std::nullopt;
     }
   }
