@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
       status = RunWithoutAScreen(machineOptions);
     } else {
       window_host::EndAtOnceWhenTheDisplayIsLost();
-      status = options.recordFile ? window_host::RunRecorded(host, machineOptions, &ProgramEntry,
-                                                             *options.recordFile, std::cerr)
-                                  : RunProgram(host, machineOptions);
+      const auto record = window_host::RecordingFile(options, settings, pc::os::UserDataHome());
+      status = record ? window_host::RunRecorded(host, machineOptions, &ProgramEntry, *record, std::cerr)
+                      : RunProgram(host, machineOptions);
       // What was left for the batch loop, which a desktop has not got: said in one line.
       if (status == 0 || host.StopStatus() > 0)
         if (const std::string line = hosts::HandOffLine(gameDirectory, &MissionFlyingWorld); !line.empty())

@@ -73,7 +73,8 @@ KeyValues Values(const Settings& s) {
           {"window_height", number(s.windowHeight)},
           {"window_x", number(s.windowX)},
           {"window_y", number(s.windowY)},
-          {"gamepad", boolean(s.gamepad)}};
+          {"gamepad", boolean(s.gamepad)},
+          {"record", boolean(s.record)}};
 }
 
 // Letters to change, add or drop to turn a into b.
@@ -115,6 +116,7 @@ std::string Take(Settings& s, std::string_view key, const std::string& value) {
   };
   if (key == "fullscreen") return boolean(s.fullscreen);
   if (key == "gamepad") return boolean(s.gamepad);
+  if (key == "record") return boolean(s.record);
   if (key == "scaling") {
     s.scaling = ScalingNamed(value);
     return s.scaling ? "" : "'" + value + "' is not sharp, integer or stretch";

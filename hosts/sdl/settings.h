@@ -23,6 +23,8 @@ struct Settings {
   std::optional<int> windowWidth, windowHeight;
   std::optional<int> windowX, windowY;  // only where the desktop tells windows their place
   std::optional<bool> gamepad;
+  // Every game recorded into the recordings folder (hosts/sdl/recorded_run.h).
+  std::optional<bool> record;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
