@@ -127,4 +127,43 @@ record terminated && {
   check "terminated: the stop is recorded as a termination" test "$(lines terminated "stop terminate")" -eq 1
 }
 
+# ---- Ctrl+F12: the problem report ----------------------------------------------------------------
+# entries ZIP: the archive's entry names, one a line.
+entries() { python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$1"; }
+documented=$'README.txt\nrecording.script\nsettings.conf\nversion.txt\ngame-directory.txt\nmachine.txt\nscreen.png'
+printf 'gamepad = false\n' >"$work/report.conf"
+for with_files in no yes; do
+  program_args=(--config "$work/report.conf")
+  [ "$with_files" = yes ] && program_args+=(--report-with-files)
+  start "report_$with_files" || continue
+  click 15 10 80 15  # HISTORICAL MISSION
+  xdotool key ctrl+F12
+  settle
+  archive=$(sed -n 's/^vortellan: wrote a problem report to //p' "$game.stderr" | head -n 1)
+  close_window "$wid"
+  finish
+  check "report ($with_files): Ctrl+F12 says where it wrote the archive ($(head -c 300 "$game.stderr"))" \
+    test -f "$archive"
+  [ -f "$archive" ] || continue
+  check "report ($with_files): it is in the game directory, named for the date" \
+    test "$(dirname "$archive")" = "$game" -a "${archive##*/vortellan-report-}" != "$archive"
+  names=$(entries "$archive")
+  echo "note: the report ($with_files) holds: $(echo "$names" | tr '\n' ' ')"
+  if [ "$with_files" = no ]; then
+    check "report: it holds what the docs name and nothing else" test "$names" = "$documented"
+  else
+    check "report with files: the documented entries, then the pictures and briefings" \
+      test "$(echo "$names" | head -n 7)" = "$documented" -a \
+      "$(echo "$names" | tail -n +8 | sort | tr '\n' ' ')" = "$(cd "$source_dir/data" && ls *.pcx *.txt | sed 's|^|game/|' | sort | tr '\n' ' ')"
+  fi
+  read_entry() { python3 -c 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())' "$archive" "$1"; }
+  check "report ($with_files): the recording so far has the click" \
+    sh -c 'echo "$1" | grep -q "^press left" && echo "$1" | grep -q "^spacing 0"' sh "$(read_entry recording.script)"
+  # The first game wrote its window's place into the file too.
+  check "report ($with_files): the settings file as it was" grep -qx "gamepad = false" <(read_entry settings.conf)
+  check "report ($with_files): the listing names main.pcx with its digest" \
+    grep -q "^main.pcx $(stat -c %s "$source_dir/data/main.pcx") $(sha256sum <"$source_dir/data/main.pcx" | cut -c1-64)\$" \
+    <(read_entry game-directory.txt)
+done
+
 summary

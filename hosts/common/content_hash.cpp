@@ -84,11 +84,15 @@ std::optional<std::string> FileHash(const std::filesystem::path& file) {
 }
 
 std::vector<ListedFile> GameDirectoryListing(const std::filesystem::path& dir) {
+  return DirectoryListing(dir, true);
+}
+
+std::vector<ListedFile> DirectoryListing(const std::filesystem::path& dir, bool playedFrom) {
   std::vector<ListedFile> files;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || !PlayedFrom(name)) continue;
+    if (name.empty() || name[0] == '.' || (playedFrom && !PlayedFrom(name))) continue;
     std::error_code kindError;
     if (!it->is_regular_file(kindError)) continue;
     ListedFile file;

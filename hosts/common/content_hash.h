@@ -40,6 +40,8 @@ struct ListedFile {
 // in .pcx or .txt in any case (its pictures and briefings; not what a game leaves there, such as
 // mission.bat, screenshots and recordings), hidden ones left out.
 std::vector<ListedFile> GameDirectoryListing(const std::filesystem::path& dir);
+// Every regular file that is not hidden, or (playedFrom) only those the game is played from.
+std::vector<ListedFile> DirectoryListing(const std::filesystem::path& dir, bool playedFrom);
 // The listing as lines "NAME BYTES SHA256", and the game directory's digest: that of the lines.
 std::string ListingText(const std::vector<ListedFile>& files);
 std::string GameDirectoryHash(const std::filesystem::path& dir);

@@ -63,6 +63,26 @@ bool Recorder::Begin(const std::filesystem::path& file, const RecordingStart& st
     error = file.string() + ": " + pc::os::Describe(e);
     return false;
   }
+  Head(start);
+  return true;
+}
+
+void Recorder::BeginInMemory(const RecordingStart& start) {
+  // The game directory's digest reads every picture, which would only delay the first frame:
+  // a recording kept in memory has its first lines made when it is asked for.
+  inMemory_ = true;
+  start_ = start;
+}
+
+std::string Recorder::SoFar() const {
+  if (!inMemory_) return text_;
+  Recorder head;
+  head.inMemory_ = true;
+  head.Head(start_);
+  return head.text_ + text_;
+}
+
+void Recorder::Head(const RecordingStart& start) {
   Write("# VORTELLAN " + std::string(vortellan::kVersion) + ", a game recorded by the " + start.Host + "\n");
   Write("# date: " + UtcNow() + "\n");
   Write("# host: " + start.Host + "\n");
@@ -71,13 +91,12 @@ bool Recorder::Begin(const std::filesystem::path& file, const RecordingStart& st
   if (start.HeapBytes) Write("heap " + std::to_string(*start.HeapBytes) + "\n");
   // Each step at the very poll the program got it.
   Write("spacing 0\n");
-  return true;
 }
 
 void Recorder::Write(const std::string& text) {
   if (!Active() || writeError_) return;
   text_ += text;
-  writeError_ = replacement_.Write(text.data(), text.size());
+  if (!inMemory_) writeError_ = replacement_.Write(text.data(), text.size());
 }
 
 void Recorder::Step(uint64_t poll, const std::string& line) {
@@ -112,6 +131,7 @@ void Recorder::Stop(uint64_t poll, StopRequest request) { Step(poll, StopLine(re
 
 bool Recorder::End(const pc::Machine& machine, ErrorText& error) {
   if (!Active()) return true;
+  if (inMemory_) return true;
   // A replay waits for the program's end before it looks.
   Write("end\n");
   Write("expect-screen " + ScreenHash(machine) + "\n");

@@ -40,7 +40,9 @@ class Recorder {
 
   // Starts the recording that will stand at file; false, with the reason, when it cannot.
   bool Begin(const std::filesystem::path& file, const RecordingStart& start, ErrorText& error);
-  bool Active() const { return replacement_.Active(); }
+  // The same kept only in memory, for a problem report to carry the game so far.
+  void BeginInMemory(const RecordingStart& start);
+  bool Active() const { return inMemory_ || replacement_.Active(); }
 
   // At poll: a key went down or up; the mouse driver's state changed from before to after.
   void Key(uint64_t poll, pc::PcKey key, bool down);
@@ -52,12 +54,13 @@ class Recorder {
   void Stop(uint64_t poll, StopRequest request);
   // The program has ended: its last screen and its hand-off file, then the file put in place.
   bool End(const pc::Machine& machine, ErrorText& error);
-  // The recording as it stands so far (for a bug report).
-  std::string SoFar() const { return text_; }
+  // The recording as it stands so far (for a problem report).
+  std::string SoFar() const;
   const std::filesystem::path& File() const { return file_; }
 
  private:
   void Step(uint64_t poll, const std::string& line);
+  void Head(const RecordingStart& start);
   void Write(const std::string& text);
 
   std::filesystem::path file_;
@@ -66,6 +69,8 @@ class Recorder {
   uint64_t lastPoll_ = 0;
   std::string text_;  // what is written, kept for a report (a few kilobytes a minute)
   pc::os::Error writeError_;
+  bool inMemory_ = false;
+  RecordingStart start_;  // kept in memory: its first lines are written when asked for
 };
 
 // Puts a recorder between a paced host and the machine: every key the host sends and every

@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     } else {
       window_host::EndAtOnceWhenTheDisplayIsLost();
       const auto record = window_host::RecordingFile(options, settings, pc::os::UserDataHome());
-      status = record ? window_host::RunRecorded(host, machineOptions, &ProgramEntry, *record, std::cerr)
-                      : RunProgram(host, machineOptions);
+      status = window_host::RunRecorded(host, machineOptions, &ProgramEntry, record,
+                                        {settingsPath, options.reportWithFiles}, std::cerr);
       // What was left for the batch loop, which a desktop has not got: said in one line.
       if (status == 0 || host.StopStatus() > 0)
         if (const std::string line = hosts::HandOffLine(gameDirectory, &MissionFlyingWorld); !line.empty())

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <ctime>
 
+#include "hosts/common/game_directory.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/run_program.h"
+#include "hosts/sdl/problem_report.h"
+#include "platform/os/user_dirs.h"
 
 namespace window_host {
 
@@ -32,7 +35,8 @@ std::optional<std::filesystem::path> RecordingFile(const WindowOptions& options,
 }
 
 int RunRecorded(WindowHost& host, const pc::MachineOptions& options, void (*entry)(),
-                const std::filesystem::path& file, std::ostream& diagnostics) {
+                const std::optional<std::filesystem::path>& file, const ReportSetup& report,
+                std::ostream& diagnostics) {
   hosts::Recorder recorder;
   hosts::RecordingStart start;
   start.Host = "window host";
@@ -40,22 +44,36 @@ int RunRecorded(WindowHost& host, const pc::MachineOptions& options, void (*entr
   start.NoMouse = !options.mouse;
   if (options.heapBytes != pc::MachineOptions{}.heapBytes) start.HeapBytes = options.heapBytes;
   hosts::ErrorText error;
-  if (!recorder.Begin(file, start, error)) {
-    diagnostics << "vortellan: cannot record the game: " << error << "\n";
-    return hosts::RunProgram(host, options, entry, diagnostics);
-  }
+  const bool toFile = file && recorder.Begin(*file, start, error);
+  if (file && !toFile) diagnostics << "vortellan: cannot record the game: " << error << "\n";
+  if (!toFile) recorder.BeginInMemory(start);
   host.OnScreenshot([&recorder](pc::Machine& machine, const std::string& name) {
     recorder.Shot(machine.polls, name, machine);
+  });
+  host.OnReport([&](pc::Machine& machine) {
+    namespace fs = std::filesystem;
+    const fs::path folder = pc::ScreenshotDirectory(machine.options.directory, pc::os::UserDataHome());
+    hosts::ErrorText why;
+    const fs::path written =
+        WriteProblemReport(machine, {recorder.SoFar(), report.settingsFile, report.withFiles}, folder, why);
+    std::error_code ec;
+    if (written.empty())
+      diagnostics << "vortellan: could not write a problem report: " << why << "\n";
+    else
+      diagnostics << "vortellan: wrote a problem report to "
+                  << fs::absolute(written, ec).lexically_normal().string() << "\n";
   });
   hosts::RecordingHost recording(host, recorder);
   const int status =
       hosts::RunProgram(recording, options, entry, diagnostics, [&](const pc::Machine& machine) {
+        if (!toFile) return;
         if (recorder.End(machine, error))
-          diagnostics << "vortellan: recorded the game in " << file.string() << "\n";
+          diagnostics << "vortellan: recorded the game in " << file->string() << "\n";
         else
           diagnostics << "vortellan: cannot record the game: " << error << "\n";
       });
   host.OnScreenshot({});
+  host.OnReport({});
   return status;
 }
 

@@ -19,9 +19,16 @@ std::optional<std::filesystem::path> RecordingFile(const WindowOptions& options,
                                                    const std::filesystem::path& dataHome);
 
 // Runs entry on a machine made with options, attached to host through a recorder that writes
-// file; a recording that cannot be made is one line on diagnostics, and the game is played all
-// the same. Answers the program's exit status.
+// file (or, without one, keeps the game in memory for a problem report); a recording that
+// cannot be made is one line on diagnostics, and the game is played all the same. Ctrl+F12
+// writes a problem report with report's settings file and choice of files. Answers the
+// program's exit status.
+struct ReportSetup {
+  std::filesystem::path settingsFile;
+  bool withFiles = false;
+};
 int RunRecorded(WindowHost& host, const pc::MachineOptions& options, void (*entry)(),
-                const std::filesystem::path& file, std::ostream& diagnostics);
+                const std::optional<std::filesystem::path>& file, const ReportSetup& report,
+                std::ostream& diagnostics);
 
 }  // namespace window_host

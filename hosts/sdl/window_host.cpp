@@ -227,7 +227,11 @@ bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     return false;
   }
   if (scancode == kScreenshotKey) {
-    if (!key.repeat) SaveScreenshot(machine, (key.keysym.mod & KMOD_SHIFT) != 0);
+    if (key.repeat) return false;
+    if ((key.keysym.mod & KMOD_CTRL) && onReport_)
+      onReport_(machine);
+    else
+      SaveScreenshot(machine, (key.keysym.mod & KMOD_SHIFT) != 0);
     return false;
   }
   return KeyDown(machine, scancode, TranslateKey(key.keysym.sym, scancode));

@@ -23,6 +23,8 @@ struct WindowOptions {
   std::optional<std::filesystem::path> gameDirectory;
   // The game written down as a script for vortellan-headless (hosts/common/recorder.h).
   std::optional<std::filesystem::path> recordFile;
+  // A problem report carries the game directory's pictures and briefings too.
+  bool reportWithFiles = false;
 };
 
 // How the window opens, from the command line over the settings file.
