@@ -25,6 +25,16 @@ constexpr const char* kTypicalScript =
     "click 160 62\n"
     "click 110 182\n";
 
+// Into the campaign menu and back (QUIT TO MAIN) times n, then the quit: a long game, whose
+// memory must not grow with its length.
+std::string RoundTrips(int n) {
+  std::string script;
+  for (int i = 0; i < n; ++i) script += "click 55 17\nclick 130 165\n";
+  return script + kQuitScript;
+}
+const std::string kRoundTrips10 = RoundTrips(10);
+const std::string kRoundTrips10000 = RoundTrips(10000);
+
 struct Run {
   const char* script;
   const char* scriptFile;
@@ -34,6 +44,8 @@ struct Run {
 };
 constexpr Run kQuit{kQuitScript, "bench-quit.script", "exit", "fly"};
 constexpr Run kTypical{kTypicalScript, "bench-typical.script", "fly -wworld6.fst", "\nexit"};
+const Run kTrips10{kRoundTrips10.c_str(), "bench-trips-10.script", "exit", "fly"};
+const Run kTrips10000{kRoundTrips10000.c_str(), "bench-trips-10000.script", "exit", "fly"};
 
 std::string HandOffText() {
   const auto bytes = bench::ReadFile(bench::GameDirectory() / "mission.bat");
@@ -86,6 +98,12 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Program/typical_run", BM_Program, &kTypical)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Program/round_trips_10", BM_Program, &kTrips10)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Program/round_trips_10000", BM_Program, &kTrips10000)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("NullProcess", BM_NullProcess)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -162,6 +162,18 @@ def main():
         peak = max(fig.peak_kib("Program/menu_quit"), fig.peak_kib("Program/typical_run"))
         rows.append(("headless peak RSS", fmt_mib(peak), "null process", fmt_mib(null), f"{peak / null:.2f}",
                      "< 8 MiB", "met" if peak < 8 * 1024 else "MISSED"))
+    # A long game costs no more memory than a short one: the scripted host reads its script as
+    # it plays.
+    problems = [fig.missing(n) for n in ("Program/round_trips_10", "Program/round_trips_10000")]
+    if any(problems):
+        rows.append(("headless peak RSS, 10,000 menu round trips", next(p for p in problems if p), "10 round trips",
+                     "", "", "<= 1.10", "MISSED"))
+        broken = True
+    else:
+        long_game, short_game = fig.peak_kib("Program/round_trips_10000"), fig.peak_kib("Program/round_trips_10")
+        ratio = long_game / short_game
+        rows.append(("headless peak RSS, 10,000 menu round trips", fmt_mib(long_game), "10 round trips",
+                     fmt_mib(short_game), f"{ratio:.2f}", "<= 1.10", "met" if ratio <= 1.1 else "MISSED"))
     # The window host against the floor: the least SDL2 program that opens the same window and
     # shows one frame in it, with the same renderer.
     if window and window.get("status") == "measured":

@@ -138,6 +138,7 @@ void KeyboardHardware::Deliver(Machine& machine, uint8_t byte) {
 void KeyEvent(Machine& machine, PcKey key, bool down) {
   if (key.extended) machine.keyboard.Deliver(machine, kPrefixE0);
   machine.keyboard.Deliver(machine, down ? key.make : static_cast<uint8_t>(key.make | kBreakBit));
+  if (machine.host) machine.host->KeySent(machine, key, down);
 }
 
 // ---- BIOS interrupt 9 -----------------------------------------------------------------------

@@ -120,4 +120,10 @@ PcKey KeyByName(std::string_view name) {
   return {0, false};
 }
 
+std::string_view KeyNameOf(PcKey key) {
+  for (const auto& k : kKeys)
+    if (k.key == key) return k.name;
+  return {};
+}
+
 }  // namespace pc

@@ -15,5 +15,7 @@ struct PcKey {
 
 // The key of a script or host name ("a", "esc", "kp8", "up", "f1", ...); make 0 when unknown.
 PcKey KeyByName(std::string_view name);
+// The name a script writes a key with; empty for a key that has none.
+std::string_view KeyNameOf(PcKey key);
 
 }  // namespace pc

@@ -25,9 +25,12 @@ vortellan_need() {
 # of their own is named in both.
 #
 # Playing (scripts/run.sh): the window host vortellan. The compiler and build tools; libpng
-# writes the screenshots, SDL2 is the window, libinih reads its settings file, and libX11 only
-# asks a bare X server whether a window manager runs (full screen without one).
-VORTELLAN_PLAY_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libinih-dev libx11-dev)
+# writes the screenshots, SDL2 is the window, libinih reads its settings file, libX11 only
+# asks a bare X server whether a window manager runs (full screen without one), and nettle's
+# SHA-256 gives the digests of screens and files that recordings carry; libzip writes the
+# problem report's archive.
+VORTELLAN_PLAY_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libinih-dev libx11-dev nettle-dev
+  libzip-dev)
 # The authors' tools vortellan-check and vortellan-pcx, built unless -DVORTELLAN_TOOLS=OFF: ICU
 # names and transliterates characters, nlohmann-json writes the JSON findings; SDL2_image reads
 # authors' pictures, pixman scales them, libimagequant chooses their palettes.

@@ -83,7 +83,7 @@ check "cpack made vortellan_1.0.0_ARCH.deb ($(basename "${deb:-none}"))" test -n
 if [ -n "$deb" ]; then
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for library in libc6 libpng16-16 libinih1; do
+  for library in libc6 libpng16-16 libinih1 libnettle8 libzip4; do
     check "the package depends on $library, found from the linked libraries" grep -q "$library" <<<"$depends"
   done
   [ -x "$build/vortellan" ] && check "and on libsdl2" grep -q "libsdl2-2.0-0" <<<"$depends"

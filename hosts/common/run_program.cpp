@@ -6,11 +6,12 @@
 
 namespace hosts {
 
-int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(),
-               std::ostream& diagnostics) {
+int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(), std::ostream& diagnostics,
+               const std::function<void(const pc::Machine&)>& atEnd) {
   auto machine = std::make_unique<pc::Machine>(options);
   machine->host = &host;
   const int status = pc::Run(*machine, entry);
+  if (atEnd) atEnd(*machine);
   diagnostics << machine->errorOutput;
   pc::WriteEndReportIfAsked(*machine, diagnostics);
   return status;

@@ -1,6 +1,7 @@
 #pragma once
 // The one way every host runs the program: a fresh emulated PC attached to the host, the
 // program's entry run on it to its end.
+#include <functional>
 #include <ostream>
 
 #include "platform/host.h"
@@ -10,7 +11,9 @@ namespace hosts {
 
 // Runs entry on a fresh machine made with options, attached to host, and answers its exit
 // status. The program's run-time error report goes to diagnostics, and so does the end report
-// when one is asked for (hosts/common/end_report.h).
-int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(), std::ostream& diagnostics);
+// when one is asked for (hosts/common/end_report.h). atEnd, when given, looks at the machine as
+// the program left it, before it goes.
+int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(), std::ostream& diagnostics,
+               const std::function<void(const pc::Machine&)>& atEnd = {});
 
 }  // namespace hosts

@@ -1,17 +1,67 @@
 // vortellan-headless [OPTIONS] SCRIPT [GAME_DIR]: the program on the emulated PC with no
 // window, in the game directory (by default the current one), driven by a script ("-" reads it
 // from standard input).
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "frontend/program_entry.h"
 #include "hosts/common/command_line.h"
+#include "hosts/common/content_hash.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/scripted_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shots are named from where the host was started, not from the game directory.
+class ShotsFromHere : public headless::StepSource {
+ public:
+  explicit ShotsFromHere(headless::StepSource& steps) : steps_(steps) {}
+  bool Next(headless::Step& step) override {
+    if (!steps_.Next(step)) return false;
+    std::error_code ec;
+    if (step.Kind == headless::StepKind::Shot) step.File = fs::absolute(step.File, ec).string();
+    return true;
+  }
+  uint64_t TrailingWaitPolls() const override { return steps_.TrailingWaitPolls(); }
+
+ private:
+  headless::StepSource& steps_;
+};
+
+// Standard input is read twice, once to check it and once to play it, so it is kept in a
+// temporary file, whose name goes as soon as it is open again (and the file with the process).
+bool SpoolStandardInput(std::ifstream& in) {
+  std::error_code ec;
+  const fs::path directory = fs::temp_directory_path(ec);
+  std::random_device random;
+  fs::path name;
+  FILE* out = nullptr;
+  for (int tries = 0; !out && tries < 100; ++tries) {
+    name = directory / ("vortellan-headless-" + std::to_string(random()) + ".script");
+    out = std::fopen(name.string().c_str(), "wbx");  // never one that is there already
+  }
+  if (!out) return false;
+  char buffer[65536];
+  bool good = true;
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+    const size_t got = static_cast<size_t>(std::cin.gcount());
+    good &= std::fwrite(buffer, 1, got, out) == got;
+  }
+  good &= std::fclose(out) == 0;
+  if (good) in.open(name, std::ios::binary);
+  fs::remove(name, ec);
+  return good && in.is_open();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   command_line::Parser parser(
@@ -21,12 +71,12 @@ int main(int argc, char** argv) {
   parser.Operands(1, 2, "no SCRIPT named");
   parser.Epilogue(
       "Exit status: the program's own (0 after a hand-off, else its run-time error number);\n"
-      "64 for a wrong command line or script line, 66 when SCRIPT cannot be read, 74 when a shot\n"
-      "cannot be written, 124 when the script ended and the program kept running.\n"
+      "64 for a wrong command line or script line, 65 when an expect-screen or expect-file line\n"
+      "finds something else, 66 when SCRIPT cannot be read, 74 when a shot cannot be written,\n"
+      "124 when the script ended and the program kept running.\n"
       "See vortellan-headless(6) for the script's lines.\n");
   std::vector<std::string> operands;
   if (const auto status = parser.Parse(argc, argv, operands, std::cout, std::cerr)) return *status;
-  namespace fs = std::filesystem;
   fs::path gameDirectory = ".";
   if (operands.size() == 2) {
     std::error_code ec;
@@ -37,26 +87,33 @@ int main(int argc, char** argv) {
 
   const std::string path = operands[0];
   const std::string name = path == "-" ? "standard input" : path;
-  std::string text;
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      std::cerr << "vortellan-headless: " << name << ": cannot read the script\n";
-      return headless::kExitNoScript;
-    }
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::ifstream in;
+  if (path == "-" ? !SpoolStandardInput(in) : (in.open(path, std::ios::binary), !in.is_open())) {
+    std::cerr << "vortellan-headless: " << name << ": cannot read the script\n";
+    return headless::kExitNoScript;
   }
-  headless::Script script;
+  // Every line is checked before anything runs; then the steps are read again as they are
+  // played, so that memory does not grow with the script's length.
+  headless::Script header;
   headless::ScriptError error;
-  if (!headless::ParseScript(text, script, error)) {
+  if (!headless::CheckScript(in, header, error)) {
     std::cerr << "vortellan-headless: " << name << ":" << error.Line << ": " << error.Message << "\n";
     return headless::kExitBadScript;
   }
-  // Shots are named from where the host was started, not from the game directory.
-  std::error_code ec;
-  for (headless::Step& step : script.Steps)
-    if (step.Kind == headless::StepKind::Shot) step.File = fs::absolute(step.File, ec).string();
-  return headless::RunScript(script, &ProgramEntry, std::cerr, gameDirectory);
+  if (in.bad()) {
+    std::cerr << "vortellan-headless: " << name << ": cannot read the script\n";
+    return headless::kExitNoScript;
+  }
+  in.clear();
+  in.seekg(0);
+  if (!header.GameDirectoryHash.empty()) {
+    const std::string here = hosts::GameDirectoryHash(gameDirectory);
+    if (here != header.GameDirectoryHash)
+      std::cerr << "vortellan-headless: " << name
+                << " was recorded in a game directory of other files (its digest " << header.GameDirectoryHash
+                << ", this one's " << here << "); playing it all the same\n";
+  }
+  headless::StreamedSteps streamed(in);
+  ShotsFromHere steps(streamed);
+  return headless::RunScript(header, steps, &ProgramEntry, std::cerr, gameDirectory);
 }

@@ -1,6 +1,7 @@
 #include "hosts/headless/script.h"
 
 #include <charconv>
+#include <deque>
 
 namespace headless {
 
@@ -47,6 +48,22 @@ Step ShotStep(std::string_view file) {
   return step;
 }
 
+Step CheckStep(StepKind kind, std::string_view file, std::string_view hash) {
+  Step step;
+  step.Kind = kind;
+  step.File = std::string(file);
+  for (const char c : hash) step.Hash += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  return step;
+}
+
+// A SHA-256 as 64 hexadecimal digits, in either case.
+bool IsHash(std::string_view word) {
+  if (word.size() != 64) return false;
+  for (const char c : word)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
 std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 // A decimal number from low to high; anything else (a sign, a fraction, trailing letters) is
@@ -63,13 +80,19 @@ class Parser {
 
   std::optional<ScriptError> Line(int number, std::string_view text) {
     line_ = number;
+    if (!seenStep_ && text.substr(0, kGameDirectoryComment.size()) == kGameDirectoryComment) {
+      const std::vector<std::string_view> words = Words(text.substr(kGameDirectoryComment.size()));
+      if (words.size() == 1 && IsHash(words[0]))
+        script_.GameDirectoryHash = CheckStep(StepKind::ExpectScreen, "", words[0]).Hash;
+    }
     if (const size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
     const std::vector<std::string_view> words = Words(text);
     if (words.empty()) return std::nullopt;
     const std::string_view command = words[0];
     const std::vector<std::string_view> args(words.begin() + 1, words.end());
 
-    if (command == "nomouse" || command == "heap" || command == "noflush" || command == "writedelay") {
+    if (command == "nomouse" || command == "heap" || command == "noflush" || command == "writedelay" ||
+        command == "spacing") {
       if (seenStep_) return Error(command, "must come before any other line");
       if (command == "nomouse" || command == "noflush") {
         if (!args.empty()) return Error(command, "takes no arguments");
@@ -82,6 +105,13 @@ class Parser {
           return Error(command,
                        "needs one number of microseconds from 0 to " + std::to_string(kMaxWriteDelayMicros));
         script_.WriteDelayMicros = static_cast<uint32_t>(micros);
+        return std::nullopt;
+      }
+      if (command == "spacing") {
+        uint64_t polls = 0;
+        if (args.size() != 1 || !Number(args[0], 0, kMaxSpacingPolls, polls))
+          return Error(command, "needs one number of polls from 0 to " + std::to_string(kMaxSpacingPolls));
+        script_.SpacingPolls = polls;
         return std::nullopt;
       }
       uint64_t bytes = 0;
@@ -149,6 +179,42 @@ class Parser {
       Add(ShotStep(args[0]));
       return std::nullopt;
     }
+    if (command == "end") {
+      if (!args.empty()) return Error(command, "takes no arguments");
+      Step step;
+      step.Kind = StepKind::End;
+      Add(step);
+      return std::nullopt;
+    }
+    if (command == "stop") {
+      Step step;
+      step.Kind = StepKind::Stop;
+      if (args.size() > 1) return Error(command, "takes at most one way: interrupt, terminate or hangup");
+      if (!args.empty()) {
+        if (args[0] == "interrupt")
+          step.Stop = StopKind::Interrupt;
+        else if (args[0] == "terminate")
+          step.Stop = StopKind::Terminate;
+        else if (args[0] == "hangup")
+          step.Stop = StopKind::HangUp;
+        else
+          return Error(command, "knows the ways interrupt, terminate and hangup, not " + Quoted(args[0]));
+      }
+      Add(step);
+      return std::nullopt;
+    }
+    if (command == "expect-screen") {
+      if (args.size() != 1 || !IsHash(args[0]))
+        return Error(command, "needs one SHA-256 of 64 hexadecimal digits");
+      Add(CheckStep(StepKind::ExpectScreen, "", args[0]));
+      return std::nullopt;
+    }
+    if (command == "expect-file") {
+      if (args.size() != 2 || !IsHash(args[1]))
+        return Error(command, "needs a file name (without spaces) and its SHA-256 of 64 hexadecimal digits");
+      Add(CheckStep(StepKind::ExpectFile, args[0], args[1]));
+      return std::nullopt;
+    }
     return ScriptError{line_, "unknown command " + Quoted(command)};
   }
 
@@ -208,5 +274,72 @@ bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
   parser.Finish();
   return true;
 }
+
+namespace {
+
+// One line of a stream, its line end (and a DOS one's carriage return) taken off; false at the
+// end of the stream.
+bool ReadLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+bool CheckScript(std::istream& in, Script& header, ScriptError& error) {
+  header = {};
+  Parser parser(header);
+  std::string line;
+  for (int number = 1; ReadLine(in, line); ++number) {
+    if (auto bad = parser.Line(number, line)) {
+      error = *bad;
+      return false;
+    }
+    header.Steps.clear();
+  }
+  parser.Finish();
+  return true;
+}
+
+bool HeldSteps::Next(Step& step) {
+  if (next_ >= script_.Steps.size()) return false;
+  step = script_.Steps[next_++];
+  return true;
+}
+
+struct StreamedSteps::Reading {
+  explicit Reading(std::istream& stream) : in(stream), parser(script) {}
+  std::istream& in;
+  Script script;  // only the steps of the line being played
+  Parser parser;
+  std::deque<Step> ready;
+  std::string line;
+  int number = 0;
+  bool over = false;
+};
+
+StreamedSteps::StreamedSteps(std::istream& in) : reading_(std::make_unique<Reading>(in)) {}
+StreamedSteps::~StreamedSteps() = default;
+
+bool StreamedSteps::Next(Step& step) {
+  Reading& r = *reading_;
+  while (r.ready.empty() && !r.over) {
+    // A line that fails now was changed since it was checked; it ends the steps there.
+    if (!ReadLine(r.in, r.line) || r.parser.Line(++r.number, r.line)) {
+      r.over = true;
+      r.parser.Finish();
+      break;
+    }
+    for (Step& s : r.script.Steps) r.ready.push_back(std::move(s));
+    r.script.Steps.clear();
+  }
+  if (r.ready.empty()) return false;
+  step = std::move(r.ready.front());
+  r.ready.pop_front();
+  return true;
+}
+
+uint64_t StreamedSteps::TrailingWaitPolls() const { return reading_->script.TrailingWaitPolls; }
 
 }  // namespace headless

@@ -2,27 +2,61 @@
 
 #include <memory>
 
+#include "hosts/common/content_hash.h"
+#include "hosts/common/paced_host.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/present.h"
 #include "hosts/common/run_program.h"
 
 namespace headless {
 
+int PlayerStopStatusOf(StopKind kind) {
+  switch (kind) {
+    case StopKind::WindowClosed:
+      return hosts::kStatusWindowClosed;
+    case StopKind::Interrupt:
+      return hosts::kStatusInterrupted;
+    case StopKind::Terminate:
+      return hosts::kStatusTerminated;
+    case StopKind::HangUp:
+      return hosts::kStatusHungUp;
+  }
+  return hosts::kStatusWindowClosed;
+}
+
+bool ScriptedHost::Fetch() {
+  if (!haveNext_ && !stepsOver_) {
+    haveNext_ = steps_.Next(next_);
+    stepsOver_ = !haveNext_;
+  }
+  return haveNext_;
+}
+
 void ScriptedHost::Poll(pc::Machine& machine) {
   // After the end (the program's own or ours) the exit chain may still poll; the script has
   // nothing more to say then, and stopping again would replace the program's exit code.
-  if (machine.ended || stopStatus_ != 0) return;
-  const uint64_t since = machine.polls - lastStepPoll_;
-  if (next_ < script_.Steps.size()) {
-    const Step& step = script_.Steps[next_];
-    if (since < kStepSpacingPolls + step.WaitPolls) return;
+  if (machine.ended || halted_) return;
+  // Steps spaced 0 polls apart (a recording's) may fall due together, at one poll; the end of
+  // the script is looked at from the poll after the last.
+  bool performed = false;
+  while (!scriptOver_ && Fetch()) {
+    if (machine.polls - lastStepPoll_ < header_.SpacingPolls + next_.WaitPolls) return;
     lastStepPoll_ = machine.polls;
-    ++next_;
-    Perform(machine, step);
-    return;
+    haveNext_ = false;
+    ++done_;
+    if (next_.Kind == StepKind::End) {
+      // What follows is looked at once the program has ended.
+      scriptOver_ = true;
+      scriptOverPoll_ = machine.polls;
+      break;
+    }
+    performed = true;
+    Perform(machine, next_);
   }
+  if (performed) return;
+  const uint64_t since = machine.polls - lastStepPoll_;
   if (!scriptOver_) {
-    if (since < script_.TrailingWaitPolls) return;
+    if (since < steps_.TrailingWaitPolls()) return;
     scriptOver_ = true;
     scriptOverPoll_ = machine.polls;
   }
@@ -62,11 +96,49 @@ void ScriptedHost::Perform(pc::Machine& machine, const Step& step) {
       }
       break;
     }
+    case StepKind::ExpectScreen:
+    case StepKind::ExpectFile:
+      if (!Check(machine, step)) Stop(machine, kExitExpectFailed);
+      break;
+    case StepKind::Stop:
+      playerStop_ = PlayerStopStatusOf(step.Stop);
+      halted_ = true;
+      pc::RaiseBreak(machine);
+    case StepKind::End:
+      break;
+  }
+}
+
+bool ScriptedHost::Check(const pc::Machine& machine, const Step& step) {
+  if (step.Kind == StepKind::ExpectScreen) {
+    const std::string hash = hosts::ScreenHash(machine);
+    if (hash == step.Hash) return true;
+    diagnostics_ << "vortellan-headless: line " << step.Line << ": expect-screen: the screen is " << hash
+                 << "\n";
+    return false;
+  }
+  const std::optional<std::string> hash = hosts::FileHash(directory_ / step.File);
+  if (hash == step.Hash) return true;
+  diagnostics_ << "vortellan-headless: line " << step.Line << ": expect-file " << step.File << ": "
+               << (hash ? "the file is " + *hash : std::string("there is no such file")) << "\n";
+  return false;
+}
+
+void ScriptedHost::Ended(const pc::Machine& machine) {
+  if (stopStatus_ != 0) return;
+  while (Fetch()) {
+    haveNext_ = false;
+    if (next_.Kind != StepKind::ExpectScreen && next_.Kind != StepKind::ExpectFile) continue;
+    if (!Check(machine, next_)) {
+      stopStatus_ = kExitExpectFailed;
+      return;
+    }
   }
 }
 
 void ScriptedHost::Stop(pc::Machine& machine, int status) {
   stopStatus_ = status;
+  halted_ = true;
   pc::RaiseBreak(machine);
 }
 
@@ -80,12 +152,23 @@ pc::MachineOptions OptionsFor(const Script& script, const std::filesystem::path&
   return options;
 }
 
+int RunScript(const Script& header, StepSource& steps, void (*entry)(), std::ostream& diagnostics,
+              const std::filesystem::path& directory) {
+  ScriptedHost host(header, steps, diagnostics, directory);
+  const int status = hosts::RunProgram(host, OptionsFor(header, directory), entry, diagnostics,
+                                       [&host](const pc::Machine& machine) { host.Ended(machine); });
+  // An exit procedure that ends the program itself could replace the status we stopped with.
+  if (host.StopStatus() != 0) return host.StopStatus();
+  // A player's stop ends as the window host ends it: the quit's status unless writing the
+  // hand-off file failed, whose run-time error number stands.
+  if (host.PlayerStopStatus() > 0 && status == 0) return host.PlayerStopStatus();
+  return status;
+}
+
 int RunScript(const Script& script, void (*entry)(), std::ostream& diagnostics,
               const std::filesystem::path& directory) {
-  ScriptedHost host(script, diagnostics, directory);
-  const int status = hosts::RunProgram(host, OptionsFor(script, directory), entry, diagnostics);
-  // An exit procedure that ends the program itself could replace the status we stopped with.
-  return host.StopStatus() != 0 ? host.StopStatus() : status;
+  HeldSteps steps(script);
+  return RunScript(script, steps, entry, diagnostics, directory);
 }
 
 }  // namespace headless

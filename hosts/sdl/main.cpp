@@ -14,6 +14,7 @@
 #include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/display_open.h"
 #include "hosts/sdl/fly_again.h"
+#include "hosts/sdl/recorded_run.h"
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
@@ -107,7 +108,10 @@ int main(int argc, char** argv) {
       break;
     }
     window_host::EndAtOnceWhenTheDisplayIsLost();
-    status = RunProgram(host, machineOptions);
+    // Each run of the loop is a game of its own, recorded apart.
+    const auto record = window_host::RecordingFile(options, settings, pc::os::UserDataHome());
+    status = window_host::RunRecorded(host, machineOptions, &ProgramEntry, record,
+                                      {settingsPath, options.reportWithFiles}, std::cerr);
     const bool endedItself = status == 0 && host.StopStatus() < 0;  // no stop asked for
     // What was left for the batch loop, which a desktop has not got: said in one line.
     if (status == 0 || host.StopStatus() > 0)

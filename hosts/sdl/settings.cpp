@@ -80,7 +80,8 @@ KeyValues Values(const Settings& s) {
           {"window_y", number(s.windowY)},
           {"gamepad", boolean(s.gamepad)},
           {"message_boxes", boolean(s.messageBoxes)},
-          {"fly_command", s.flyCommand}};
+          {"fly_command", s.flyCommand},
+          {"record", boolean(s.record)}};
 }
 
 // Letters to change, add or drop to turn a into b.
@@ -122,6 +123,7 @@ std::string Take(Settings& s, std::string_view key, const std::string& value) {
   };
   if (key == "fullscreen") return boolean(s.fullscreen);
   if (key == "gamepad") return boolean(s.gamepad);
+  if (key == "record") return boolean(s.record);
   if (key == "message_boxes") return boolean(s.messageBoxes);
   if (key == "fly_command") {
     const hosts::WordSplit split = hosts::SplitWords(value);

@@ -25,6 +25,8 @@ struct Settings {
   std::optional<bool> gamepad;
   std::optional<bool> messageBoxes;       // false: no message box ever (as --quiet)
   std::optional<std::string> flyCommand;  // run after FLY MISSION; empty: none
+  // Every game recorded into the recordings folder (hosts/sdl/recorded_run.h).
+  std::optional<bool> record;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

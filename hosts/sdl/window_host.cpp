@@ -245,7 +245,11 @@ bool WindowHost::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     return false;
   }
   if (scancode == kScreenshotKey) {
-    if (!key.repeat) SaveScreenshot(machine, (key.keysym.mod & KMOD_SHIFT) != 0);
+    if (key.repeat) return false;
+    if ((key.keysym.mod & KMOD_CTRL) && onReport_)
+      onReport_(machine);
+    else
+      SaveScreenshot(machine, (key.keysym.mod & KMOD_SHIFT) != 0);
     return false;
   }
   return KeyDown(machine, scancode, TranslateKey(key.keysym.sym, scancode));
@@ -498,6 +502,7 @@ void WindowHost::SaveScreenshot(pc::Machine& machine, bool exactScreen) {
     }
     name = window_host::SaveScreenshot(directory, rgb, picture.w, picture.h, error);
   }
+  if (!name.empty() && onScreenshot_) onScreenshot_(machine, name);
   if (!name.empty())
     std::cerr << "vortellan: saved the screen as "
               << fs::absolute(directory / name, ec).lexically_normal().string() << "\n";

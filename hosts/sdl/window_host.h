@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace window_host {
 // Saves a PNG of the picture as the window shows it, at 4:3 without the bars (Shift: the exact
 // 320 x 200 screen), into the game directory (or the per-user screenshots directory when that
 // cannot be written). The program reads no function keys, so the host keeps this one for itself.
+// With Ctrl it writes a problem report instead (hosts/sdl/problem_report.h).
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F12;
 
 class WindowHost : public hosts::PacedHost {
@@ -43,6 +45,13 @@ class WindowHost : public hosts::PacedHost {
 
   // The window's state at the end of the program (or now, before then), to be kept.
   WindowPlace Place() const;
+
+  // Told of every screenshot the player takes, with its file's name (a recording notes it).
+  void OnScreenshot(std::function<void(pc::Machine&, const std::string&)> told) {
+    onScreenshot_ = std::move(told);
+  }
+  // Asked for a problem report (Ctrl with the screenshot key).
+  void OnReport(std::function<void(pc::Machine&)> asked) { onReport_ = std::move(asked); }
 
   // What tests and benchmarks look at.
   const pc::FrameXrgb& LastFrame() const { return *frame_; }
@@ -113,6 +122,9 @@ class WindowHost : public hosts::PacedHost {
 
   Gamepad gamepad_;
   bool startGamepad_ = false;  // asked for, and started with the first frame
+
+  std::function<void(pc::Machine&, const std::string&)> onScreenshot_;
+  std::function<void(pc::Machine&)> onReport_;
 
   SignalWake signalWake_;
   uint32_t signalEvent_ = 0;  // what the wake pushes; it only ends the wait

@@ -44,9 +44,18 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
                });
   parser.Flag("quiet", "show no message boxes (what they say still goes to standard error)",
               [&] { options.quiet = true; });
+  parser.Value("record", "FILE", "write the game into FILE as a script that vortellan-headless replays",
+               [&](const std::string& value) {
+                 if (value.empty()) return command_line::Problem("the file name is empty");
+                 options.recordFile = value;
+                 return command_line::Problem();
+               });
+  parser.Flag("report-with-files", "put the game directory's pictures and briefings in a problem report",
+              [&] { options.reportWithFiles = true; });
   parser.Operands(0, 1, "");
   parser.Epilogue(
-      "Keys: Alt+Enter full screen and back, F12 saves the picture as a PNG (Shift: 320 x 200).\n"
+      "Keys: Alt+Enter full screen and back, F12 saves the picture as a PNG (Shift: 320 x 200),\n"
+      "Ctrl+F12 writes a problem report beside the screenshots.\n"
       "Settings: $XDG_CONFIG_HOME/vortellan/vortellan.conf (default ~/.config/vortellan/).\n"
       "Exit status: 0 after the program's own end or a closed window, 64 for a wrong command line,\n"
       "1 when no display opens, 69 when the display is lost, 73 when GAME_DIR cannot be written,\n"

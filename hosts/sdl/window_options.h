@@ -24,6 +24,10 @@ struct WindowOptions {
   std::optional<std::filesystem::path> gameDirectory;
   bool quiet = false;                     // no message box ever
   std::optional<std::string> flyCommand;  // over the settings' fly_command; empty: none
+  // The game written down as a script for vortellan-headless (hosts/common/recorder.h).
+  std::optional<std::filesystem::path> recordFile;
+  // A problem report carries the game directory's pictures and briefings too.
+  bool reportWithFiles = false;
 };
 
 // How the window opens, from the command line over the settings file.

@@ -262,6 +262,15 @@ std::optional<std::string> Canonical(const headless::Script& script) {
       case headless::StepKind::Shot:
         out += "shot " + step.File + "\n";
         break;
+      case headless::StepKind::ExpectScreen:
+        out += "expect-screen " + step.Hash + "\n";
+        break;
+      case headless::StepKind::ExpectFile:
+        out += "expect-file " + step.File + " " + step.Hash + "\n";
+        break;
+      case headless::StepKind::Stop:
+      case headless::StepKind::End:
+        return std::nullopt;
     }
   }
   if (script.TrailingWaitPolls) out += "wait " + std::to_string(script.TrailingWaitPolls) + "\n";
