@@ -23,7 +23,8 @@ window_test_setup record
 
 # record NAME: starts the game in $work/NAME recording into $work/NAME.script.
 record() {
-  program_args=(--record "$work/$1.script")
+  # --quiet: the end of a flight shows no box, which no one here would close.
+  program_args=(--quiet --record "$work/$1.script")
   start "$1"
 }
 
