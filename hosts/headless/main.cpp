@@ -12,8 +12,11 @@
 #include "hosts/common/command_line.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/scripted_host.h"
+#include "platform/os/files.h"
 
 int main(int argc, char** argv) {
+  // Files opened later must not take the numbers of closed standard streams.
+  pc::os::FillClosedStandardStreams();
   command_line::Parser parser(
       "vortellan-headless", "SCRIPT [GAME_DIR]",
       "Runs VORTELLAN with no window, driven by the steps of SCRIPT (- reads standard input),\n"

@@ -197,6 +197,18 @@ Error NotOpenError() { return Failed(EBADF); }
 
 // ---- The process ------------------------------------------------------------------------------
 
+void FillClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open takes the lowest free number, which is fd itself when the ones below are open.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 unsigned long ProcessNumber() { return static_cast<unsigned long>(::getpid()); }
 
 bool MayRead(const std::filesystem::path& path) { return ::access(path.c_str(), R_OK) == 0; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "platform/os/files.h"
 #include "toolkit/interface_colours.h"
 #include "tools/check/atomic_write.h"
 #include "tools/check/findings.h"
@@ -105,6 +106,8 @@ command_line::Problem Choice(const std::string& value,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files opened later must not take the numbers of closed standard streams.
+  pc::os::FillClosedStandardStreams();
   command_line::Parser parser(
       "vortellan-pcx", "INPUT OUTPUT.pcx",
       "Turns a picture (PNG, JPEG, BMP, GIF, TGA) into a 320 x 200 PCX in 256 colours that\n"
