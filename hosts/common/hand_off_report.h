@@ -6,6 +6,9 @@
 
 namespace hosts {
 
+// The hand-off file's name, as the program's DOS calls spell it.
+inline constexpr char kHandOffFileName[] = "mission.bat";
+
 // The line for the hand-off file in gameDir: "handed off: fly world 6 (Defend Ford Island
 // (P-26)); mission.bat is in DIR" for a fly form (missionName names the mission of a world
 // number, "" when none), "quit" for the quit form, empty when there is no hand-off file of

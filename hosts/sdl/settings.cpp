@@ -152,6 +152,14 @@ std::filesystem::path Target(const std::filesystem::path& path) {
 }
 
 // The whole file, or what stopped its reading.
+// What a write of the file cut by a kill left beside it (the write replaces the file whole, from
+// a temporary file): removed at the start, once its process is gone.
+void RemoveDeadTemporaries(const std::filesystem::path& file) {
+  pc::os::Directory folder(file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path());
+  const std::string name = file.filename().string();
+  pc::os::RemoveDeadTemporaries(folder, [&](std::string_view target) { return target == name; });
+}
+
 std::string ReadText(const std::filesystem::path& path, std::string& text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::strerror(errno);
@@ -212,6 +220,7 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, bool defaultPla
   }
   const std::string name = path.string();
   const char* defaults = "; the game plays with the default settings and ";
+  RemoveDeadTemporaries(Target(path));
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);  // through a link
   if (!fs::exists(status)) {

@@ -20,6 +20,7 @@ enum class EntryKind { Regular, Directory, Other };  // Other: a link, a device,
 struct EntryInfo {
   EntryKind kind = EntryKind::Other;
   uint32_t permissions = 0;  // the rwx bits for owner, group and others, and the sticky ones
+  int64_t modified_ns = 0;   // the last write, in nanoseconds since 1970
 };
 
 // An open file, closed with its owner.
@@ -93,6 +94,10 @@ Error NotOpenError();
 
 // A name for a temporary file no other process makes: the process's own number in it.
 unsigned long ProcessNumber();
+// Whether a process of that number runs now (or may: one of another user's counts).
+bool ProcessRunning(unsigned long number);
+// When this process started, in nanoseconds since 1970.
+int64_t ProcessStartNs();
 // Whether this process may read, or write, the file (for a directory: list it, or make and
 // remove its entries).
 bool MayRead(const std::filesystem::path& path);

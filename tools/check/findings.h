@@ -31,6 +31,10 @@ class Findings {
   int Count(Severity level) const;
   // Puts the findings from first on in the order of their places in the file.
   void SortFrom(size_t first);
+  // Every finding said of file instead (a copy checked in its place).
+  void Rename(const std::string& file) {
+    for (Finding& f : items_) f.File = file;
+  }
 
  private:
   std::vector<Finding> items_;
