@@ -1,6 +1,5 @@
 // vortellan-pcx [OPTIONS] INPUT OUTPUT.pcx: turns an author's picture into a full-screen PCX
 // the program shows well, with the interface colours kept for the menus over it.
-#include <SDL_image.h>
 #include <stdlib.h>
 
 #include <array>
@@ -23,6 +22,7 @@
 #include "tools/check/picture_check.h"
 #include "tools/pcx/palette_quantise.h"
 #include "tools/pcx/picture_fit.h"
+#include "tools/pcx/picture_load.h"
 #include "tools/pcx_encoder.h"
 
 namespace {
@@ -41,35 +41,6 @@ bool LooksLikeOurPcx(const std::filesystem::path& path) {
   char marker = 0;
   in.seekg(-769, std::ios::end);
   return in.get(marker) && marker == 12;
-}
-
-// The picture as 0xAARRGGBB words, laid over black where it is transparent.
-bool LoadPicture(const std::string& path, picture_tool::Image& image, std::string& error) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (loaded == nullptr) return error = IMG_GetError(), false;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (argb == nullptr) return error = SDL_GetError(), false;
-  if (argb->w <= 0 || argb->h <= 0) {
-    SDL_FreeSurface(argb);
-    return error = "the picture has no pixels", false;
-  }
-  image.Width = argb->w;
-  image.Height = argb->h;
-  image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height);
-  for (int y = 0; y < image.Height; ++y) {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-    for (int x = 0; x < image.Width; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t a = p >> 24;
-      auto over = [a](uint32_t c) { return (c * a + 127) / 255; };
-      image.Pixels[static_cast<size_t>(y) * image.Width + x] =
-          0xFF000000u | over((p >> 16) & 0xFF) << 16 | over((p >> 8) & 0xFF) << 8 | over(p & 0xFF);
-    }
-  }
-  SDL_FreeSurface(argb);
-  return true;
 }
 
 // What OUTPUT may be: a name ending in .pcx, and a new file or a picture this tool could have
@@ -216,7 +187,7 @@ int main(int argc, char** argv) {
 
   picture_tool::Image source;
   std::string error;
-  if (!LoadPicture(input, source, error)) {
+  if (!picture_tool::LoadPicture(input, source, error)) {
     std::cerr << "vortellan-pcx: " << input << ": cannot read the picture: " << error << "\n";
     return kExitBadInput;
   }
