@@ -34,6 +34,7 @@ inputs=(
   "$fixtures/hostile-huge.gif|65535 x 65535"
   "$fixtures/hostile-cut-chrm.png|cut short inside its cHRM chunk"
   "$fixtures/hostile-cut-idat.png|cut short inside its IDAT chunk"
+  "$fixtures/hostile-cut-header.png|cut short inside its"
   "$work/huge-60000.png|60000 x 60000"
   "$work/fifo-in.png|not a regular file"
   "$work/directory.png|not a regular file"
