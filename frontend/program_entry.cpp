@@ -66,6 +66,11 @@ void ProgramEntry() {
   MainMenu();
 }
 
+void PlaceQuitFormEntry() {
+  ZeroProgramData();
+  PlaceQuitForm();
+}
+
 const char* MissionFlyingWorld(const char* world) {
   for (const MissionRow& row : MissionTable)
     if (row.WorldNumber.View() == world) return row.Mission;

@@ -8,6 +8,9 @@ void ZeroProgramData();
 void InitModules();
 // The whole program, as the hosts run it on the emulated PC.
 void ProgramEntry();
+// The program's first step alone, the quit form put in place, then its end: a host runs it
+// before it opens its window, so that no stop in that time leaves an earlier fly form.
+void PlaceQuitFormEntry();
 // The name of the mission whose FLY MISSION hands off world number world ("1" to "8"), or ""
 // when none does: for a host that tells the player what was handed off.
 const char* MissionFlyingWorld(const char* world);

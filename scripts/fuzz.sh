@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes every reader of hostile input for SECONDS each, all targets at once (one core each):
 #   bash scripts/fuzz.sh SECONDS [TARGET...]
-# Targets: pcx_loader, briefing, draw_text, script_reader (all by default). Builds them with
+# Targets: pcx_loader, briefing, draw_text, script_reader, picture_tool_load (all by default). Builds them with
 # clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, seeds each
 # from our fixtures, and prints the executions and findings of each. Exit status 1 when anything
 # was found; the inputs are kept in build-fuzz/findings/TARGET/. See docs/robustness.md.
@@ -15,7 +15,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
 fi
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(pcx_loader briefing draw_text script_reader)
+[ ${#targets[@]} -gt 0 ] || targets=(pcx_loader briefing draw_text script_reader picture_tool_load)
 
 vortellan_need "${VORTELLAN_PLAY_PACKAGES[@]}" "${VORTELLAN_FUZZ_PACKAGES[@]}"
 build="$VORTELLAN_ROOT/build-fuzz"
@@ -36,11 +36,14 @@ copy_seeds() {  # target files...
 shopt -s nullglob
 copy_seeds pcx_loader "$VORTELLAN_ROOT"/data/*.pcx "$VORTELLAN_ROOT"/tests/fixtures/*.pcx
 copy_seeds briefing "$VORTELLAN_ROOT"/data/*.txt
+mkdir -p "$seeds/picture_tool_load"
+copy_seeds picture_tool_load "$VORTELLAN_ROOT"/tests/fixtures/*.png "$VORTELLAN_ROOT"/tests/fixtures/*.gif
 for target in "${targets[@]}"; do
   copy_seeds "$target" "$VORTELLAN_ROOT"/tests/fuzz/regressions/"$target"/*
 done
 
-declare -A max_len=([pcx_loader]=131072 [briefing]=16384 [draw_text]=1024 [script_reader]=4096)
+declare -A max_len=([pcx_loader]=131072 [briefing]=16384 [draw_text]=1024 [script_reader]=4096
+  [picture_tool_load]=65536)
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/findings/$target"

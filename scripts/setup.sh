@@ -33,8 +33,9 @@ VORTELLAN_PLAY_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev
   libzip-dev)
 # The authors' tools vortellan-check and vortellan-pcx, built unless -DVORTELLAN_TOOLS=OFF: ICU
 # names and transliterates characters, nlohmann-json writes the JSON findings; SDL2_image reads
-# authors' pictures, pixman scales them, libimagequant chooses their palettes.
-VORTELLAN_TOOLS_PACKAGES=(libicu-dev nlohmann-json3-dev libsdl2-image-dev libpixman-1-dev libimagequant-dev)
+# authors' pictures (zlib checks a PNG's chunks first), pixman scales them, libimagequant
+# chooses their palettes.
+VORTELLAN_TOOLS_PACKAGES=(libicu-dev nlohmann-json3-dev libsdl2-image-dev libpixman-1-dev libimagequant-dev zlib1g-dev)
 # The whole default build (cmake with no options, as in the README's Installing): both of the above.
 VORTELLAN_BUILD_PACKAGES=("${VORTELLAN_PLAY_PACKAGES[@]}" "${VORTELLAN_TOOLS_PACKAGES[@]}")
 # The tests (scripts/test.sh, with the default build and the web build): clang for its own build

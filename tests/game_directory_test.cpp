@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace pc {
@@ -129,11 +131,99 @@ TEST_F(GameDirectoryTest, WithNoDemoOrNoPlaceForTheCopyTheCurrentDirectoryIsPlay
   EXPECT_EQ(ChooseGameDirectory(std::nullopt, root_ / "here", {root_ / "nowhere"}, root_ / "share", said),
             root_ / "here");
   EXPECT_NE(said.str().find("no main.pcx in"), std::string::npos) << said.str();
-  Write("share", "a file where the directory should be");
-  std::ostringstream blocked;
-  EXPECT_EQ(Choose(std::nullopt, blocked), root_ / "here");
-  EXPECT_NE(blocked.str().find("cannot copy the demo to"), std::string::npos) << blocked.str();
-  EXPECT_NE(blocked.str().find("no main.pcx in"), std::string::npos) << blocked.str();
+}
+
+// A copy that cannot be made or kept leaves no game to play: the start directory is not one, and
+// mission.bat must not land there. One line, nothing chosen, and nothing written anywhere else.
+TEST_F(GameDirectoryTest, ADemoCopyThatCannotBeMadeIsOneLineAndNoGame) {
+  const fs::path copy = root_ / "share" / "vortellan" / "demo";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool asRoot;  // whether root is refused too (root writes into read-only directories)
+  };
+  const std::vector<Case> cases = {
+      {"a file where the data home should be", [&] { Write("share", "a file"); }, true},
+      {"a dangling link",
+       [&] {
+         fs::create_directories(copy.parent_path());
+         fs::create_directory_symlink(root_ / "gone", copy);
+       },
+       true},
+      {"a link to the player's own directory",
+       [&] {
+         fs::create_directories(copy.parent_path());
+         fs::create_directories(root_ / "mine");
+         Write("mine/MAIN.PCX", "my own picture");
+         fs::create_directory_symlink(root_ / "mine", copy);
+       },
+       true},
+      {"a file where the copy should be",
+       [&] {
+         fs::create_directories(copy.parent_path());
+         Write("share/vortellan/demo", "a file");
+       },
+       true},
+      {"a read-only copy",
+       [&] {
+         fs::create_directories(copy);
+         fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.asRoot && geteuid() == 0) continue;
+    c.plant();
+    std::ostringstream said;
+    EXPECT_EQ(Choose(std::nullopt, said), std::nullopt);
+    const std::string line = said.str();
+    EXPECT_EQ(line.rfind("vortellan: cannot copy the demo to " + copy.string() + ": ", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_TRUE(fs::is_empty(root_ / "here"));
+    if (fs::exists(root_ / "mine")) {
+      EXPECT_EQ(Read(root_ / "mine" / "MAIN.PCX"), "my own picture");
+      EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "mine"), fs::directory_iterator()), 1);
+    }
+    std::error_code ec;
+    fs::permissions(copy, fs::perms::owner_all, ec);
+    fs::remove_all(root_ / "share");
+    fs::remove_all(root_ / "mine");
+  }
+}
+
+// What a kill or a planted link leaves in the copy is mended at the next start; nothing outside
+// the copy is ever written, and a file the player changed after the copy stays theirs.
+TEST_F(GameDirectoryTest, TheDemoCopyIsWholeAndNeverWrittenThroughALink) {
+  const fs::path copy = root_ / "share" / "vortellan" / "demo";
+  fs::create_directories(copy);
+  // A cut copy: empty, and newer than the installed file, as a kill in the middle left it.
+  Write("share/vortellan/demo/MAIN.PCX", "");
+  fs::last_write_time(copy / "MAIN.PCX",
+                      fs::last_write_time(root_ / "installed" / "MAIN.PCX") + std::chrono::hours(1));
+  // A link planted in the copy, to a read-only file of someone else's.
+  Write("theirs.txt", "not yours");
+  fs::permissions(root_ / "theirs.txt", fs::perms::owner_read);
+  fs::create_symlink(root_ / "theirs.txt", copy / "mission7.txt");
+  std::string error;
+  ASSERT_TRUE(RefreshDemoCopy(root_ / "installed", copy, error)) << error;
+  EXPECT_EQ(Read(copy / "MAIN.PCX"), "picture");
+  EXPECT_FALSE(fs::is_symlink(copy / "mission7.txt"));
+  EXPECT_EQ(Read(copy / "mission7.txt"), "briefing");
+  EXPECT_EQ(Read(root_ / "theirs.txt"), "not yours");
+  EXPECT_EQ(fs::status(root_ / "theirs.txt").permissions() & fs::perms::all, fs::perms::owner_read);
+  // Only the copies and their record: no temporary file is left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(copy)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".demo-copy", "MAIN.PCX", "mission7.txt"}));
+
+  // Changed by the player, even to the same size: theirs stays, with any time.
+  std::ofstream(copy / "mission7.txt") << "mine....";
+  fs::last_write_time(copy / "mission7.txt",
+                      fs::last_write_time(root_ / "installed" / "mission7.txt") - std::chrono::hours(1000));
+  ASSERT_TRUE(RefreshDemoCopy(root_ / "installed", copy, error)) << error;
+  EXPECT_EQ(Read(copy / "mission7.txt"), "mine....");
 }
 
 TEST_F(GameDirectoryTest, ScreenshotsGoToTheGameDirectoryWhenItCanBeWrittenElseToTheDataHome) {

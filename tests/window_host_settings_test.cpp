@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "hosts/sdl/settings.h"
@@ -351,6 +352,43 @@ TEST_F(SettingsFileTest, WhatCannotBeReadIsOneLineAndIsLeftAlone) {
   EXPECT_FALSE(WriteSettings(dir_ / "no" / "such" / "x.conf", s, error, false));
   EXPECT_FALSE(fs::exists(dir_ / "no"));
   EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.conf"));
+}
+
+// Files no player wrote, named as the settings: read no further than 64 KiB, told off in at most
+// ten lines and one that counts the rest, every byte shown as a terminal can take it.
+TEST_F(SettingsFileTest, AHostileFileGivesAFewPrintableLinesAndIsLeftAlone) {
+  namespace fs = std::filesystem;
+  std::mt19937 random(7);
+  std::string noise(60000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::string mistakes;
+  for (int i = 0; i < 25; ++i) mistakes += "colour\x1b[31m = red\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool keep;
+    size_t mostLines;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"big.conf", std::string(300 * 1024, ' ') + "\nfullscreen = true\n", false, 1, "larger than 64 KiB"},
+      {"noise.conf", noise, true, 11, "more lines ignored, not shown"},
+      {"mistakes.conf", mistakes, true, 11, "15 more lines ignored, not shown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / c.name, std::ios::binary) << c.text;
+    std::ostringstream diagnostics;
+    const SettingsRead read = ReadSettingsFile(dir_ / c.name, false, diagnostics);
+    EXPECT_EQ(read.keep, c.keep);
+    const std::string said = diagnostics.str();
+    EXPECT_LE(static_cast<size_t>(std::count(said.begin(), said.end(), '\n')), c.mostLines)
+        << said.substr(0, 2000);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said.substr(0, 2000);
+    EXPECT_TRUE(std::all_of(said.begin(), said.end(), [](char ch) {
+      return ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7F);
+    })) << said.substr(0, 2000);
+  }
 }
 
 // A settings file kept elsewhere through a link (a dotfiles repository) is written there, the

@@ -411,6 +411,25 @@ TEST_F(WindowHostTest, LosingFocusWithAButtonHeldReleasesIt) {
 
 // ---- Presentation -------------------------------------------------------------------------------
 
+// A size from the settings larger than the desktop opens a window the desktop can hold.
+TEST_F(WindowHostTest, AWindowSizeLargerThanTheDesktopIsClampedToIt) {
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &usable), 0) << SDL_GetError();
+  for (const window_host::Point asked :
+       {window_host::Point{16384, 16384}, window_host::Point{16384, 300}, window_host::Point{400, 100000}}) {
+    window_host::WindowHost big;
+    window_host::WindowStart start;
+    start.size = asked;
+    std::string error;
+    ASSERT_TRUE(big.Open(error, start)) << error;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(big.Window(), &w, &h);
+    EXPECT_LE(w, std::max(usable.w, 320)) << asked.x << " x " << asked.y;
+    EXPECT_LE(h, std::max(usable.h, 240)) << asked.x << " x " << asked.y;
+    EXPECT_EQ(w, std::min(asked.x, std::max(usable.w, 320)));
+  }
+}
+
 TEST(ColourExpansion, SixBitComponentsSpreadEvenlyOverEightBits) {
   EXPECT_EQ(pc::ExpandComponent(0), 0);
   EXPECT_EQ(pc::ExpandComponent(63), 255);

@@ -22,18 +22,22 @@ std::string NoMainPictureLine(const std::filesystem::path& dir);
 std::vector<std::filesystem::path> DemoPlaces();
 
 // Makes or brings up to date the per-user copy of the demo: every file of installed that the
-// copy lacks or has older is copied, writable, with the installed file's time. The player's
-// own files there (mission.bat, screenshots) stay.
+// copy lacks, or has with other bytes than the installed one, is copied whole (a temporary file
+// renamed over the name, so a link planted there is replaced, never written through), writable.
+// A copied file the player has changed since (its size and hash no longer those recorded in the
+// copy's ".demo-copy") stays, and so do the player's own files (mission.bat, screenshots). The
+// copy must be a directory, made here when missing: a link or any other file there is an error.
 bool RefreshDemoCopy(const std::filesystem::path& installed, const std::filesystem::path& copy,
                      std::string& error);
 
 // The window host's game directory: the one named on the command line (the per-user copy when
 // it is an installed demo, which cannot take mission.bat); else the current directory when it
 // is a game directory; else the per-user copy of the first demo found under
-// dataHome/vortellan/demo; else the current directory after all. What the player should know
-// (a missing start picture, the copy played) goes to diagnostics as lines. Nothing, after one
-// line, for a named directory the program cannot write mission.bat into: the program would
-// only end with a run-time error there (kStatusCannotWrite).
+// dataHome/vortellan/demo; else (no demo installed) the current directory after all. What the
+// player should know (a missing start picture, the copy played) goes to diagnostics as lines.
+// Nothing, after one line, for a named directory the program cannot write mission.bat into, and
+// for a demo copy that cannot be made or brought up to date: the program would only end with a
+// run-time error there, or write mission.bat where it was started (kStatusCannotWrite).
 std::optional<std::filesystem::path> ChooseGameDirectory(const std::optional<std::filesystem::path>& named,
                                                          const std::filesystem::path& current,
                                                          const std::vector<std::filesystem::path>& demos,

@@ -14,7 +14,7 @@ namespace {
 
 // The hand-off file as the program's DOS name finds it, in any letter case.
 fs::path HandOffFile(const fs::path& gameDir) {
-  constexpr std::string_view kName = "mission.bat";
+  constexpr std::string_view kName = kHandOffFileName;
   std::error_code ec;
   if (fs::is_regular_file(gameDir / kName, ec)) return gameDir / kName;
   for (fs::directory_iterator it(gameDir, ec), end; !ec && it != end; it.increment(ec))

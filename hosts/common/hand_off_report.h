@@ -7,6 +7,8 @@
 
 namespace hosts {
 
+// The hand-off file's name, as the program's DOS calls spell it.
+inline constexpr char kHandOffFileName[] = "mission.bat";
 // The hand-off file in gameDir as the batch loop reads it: its quit form, or its fly form with
 // the world to fly.
 struct HandOff {

@@ -15,6 +15,7 @@
 #include "hosts/common/content_hash.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/scripted_host.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ bool SpoolStandardInput(std::ifstream& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files opened later must not take the numbers of closed standard streams.
+  pc::os::FillClosedStandardStreams();
   command_line::Parser parser(
       "vortellan-headless", "SCRIPT [GAME_DIR]",
       "Runs VORTELLAN with no window, driven by the steps of SCRIPT (- reads standard input),\n"

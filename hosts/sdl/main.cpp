@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "frontend/program_entry.h"
@@ -19,6 +20,7 @@
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
 #include "platform/machine.h"
+#include "platform/os/files.h"
 #include "platform/os/stop_signals.h"
 #include "platform/os/user_dirs.h"
 #include "platform/sanitizers.h"
@@ -54,10 +56,26 @@ int RunWithoutAScreen(const pc::MachineOptions& options) {
   return status != 0 ? status : 1;
 }
 
+// The quit form in place before the display opens, which takes the longest of the start; then
+// a second stop signal may kill the host. A failure is left to the program, which meets it
+// again at its own start and reports it.
+void PlaceQuitFormEarly(const pc::MachineOptions& options) {
+  NoScreen host;
+  std::ostringstream unsaid;
+  (void)hosts::RunProgram(host, options, &PlaceQuitFormEntry, unsaid);
+  pc::os::ReleaseSecondStop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A stop signal arriving while the window opens must still end the program as a quit.
+  // Files opened later must not take the numbers of closed standard streams, and a line to a
+  // closed standard error must not kill the host before the quit form is in place.
+  pc::os::FillClosedStandardStreams();
+  pc::os::IgnoreBrokenPipes();
+  // A stop signal arriving while the window opens must still end the program as a quit; a
+  // second one waits until the quit form is in place.
+  pc::os::HoldSecondStop();
   pc::os::InstallStopSignals();
   // Every mistake on the command line is reported before a window opens.
   window_host::WindowOptions options;
@@ -77,6 +95,7 @@ int main(int argc, char** argv) {
   pc::MachineOptions machineOptions;
   machineOptions.mouse = options.mouse;
   machineOptions.directory = gameDirectory;
+  PlaceQuitFormEarly(machineOptions);
 
   // The host answers SIGINT and SIGTERM itself, with the exit status of each.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -29,6 +29,7 @@ struct Reading {
   const std::string* name = nullptr;
   std::ostream* diagnostics = nullptr;
   Settings settings;
+  int reports = 0;
 };
 
 char* ReadLine(char* buffer, int size, void* stream) {
@@ -50,8 +51,32 @@ char* ReadLine(char* buffer, int size, void* stream) {
   return buffer;
 }
 
+// A settings file's bytes as a terminal may show them: control and non-ASCII bytes as \xNN.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+constexpr uintmax_t kMostSettingsBytes = 64 * 1024;
+
+// The most lines a file is told off for: past them, one line says how many more there were.
+constexpr int kMostReports = 10;
+
 void Report(Reading& r, const std::string& problem) {
-  *r.diagnostics << "vortellan: " << *r.name << ":" << r.line << ": " << problem << "; the line is ignored\n";
+  if (++r.reports > kMostReports) return;
+  *r.diagnostics << "vortellan: " << Escaped(*r.name) << ":" << r.line << ": " << Escaped(problem)
+                 << "; the line is ignored\n";
 }
 
 std::optional<bool> Boolean(std::string_view v) {
@@ -170,11 +195,23 @@ std::filesystem::path Target(const std::filesystem::path& path) {
 }
 
 // The whole file, or what stopped its reading.
+// What a write of the file cut by a kill left beside it (the write replaces the file whole, from
+// a temporary file): removed at the start, once its process is gone.
+void RemoveDeadTemporaries(const std::filesystem::path& file) {
+  pc::os::Directory folder(file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path());
+  const std::string name = file.filename().string();
+  pc::os::RemoveDeadTemporaries(folder, [&](std::string_view target) { return target == name; });
+}
+
 std::string ReadText(const std::filesystem::path& path, std::string& text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::strerror(errno);
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // Never more than the bound, whatever the file grew to since its size was asked.
+  text.resize(kMostSettingsBytes + 1);
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (file.bad()) return "a read failed";
+  text.resize(static_cast<size_t>(file.gcount()));
+  if (text.size() > kMostSettingsBytes) return "larger than 64 KiB, not a settings file";
   return {};
 }
 
@@ -213,6 +250,9 @@ Settings ParseSettings(std::string_view text, const std::string& name, std::ostr
     }
     at = end + 1;
   }
+  if (r.reports > kMostReports)
+    diagnostics << "vortellan: " << Escaped(name) << ": " << r.reports - kMostReports
+                << " more lines ignored, not shown\n";
   return r.settings;
 }
 
@@ -230,6 +270,7 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, bool defaultPla
   }
   const std::string name = path.string();
   const char* defaults = "; the game plays with the default settings and ";
+  RemoveDeadTemporaries(Target(path));
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);  // through a link
   if (!fs::exists(status)) {
@@ -245,6 +286,13 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& path, bool defaultPla
   if (!fs::is_regular_file(status)) {
     diagnostics << "vortellan: " << name << ": " << (fs::is_directory(status) ? "a directory" : "not a file")
                 << " stands there, not a settings file" << defaults << "leaves it alone\n";
+    read.keep = false;
+    return read;
+  }
+  // A settings file is a few hundred bytes; anything much larger is some other file named.
+  if (std::error_code big; fs::file_size(path, big) > kMostSettingsBytes && !big) {
+    diagnostics << "vortellan: " << name << ": larger than 64 KiB, not a settings file" << defaults
+                << "leaves it alone\n";
     read.keep = false;
     return read;
   }

@@ -52,12 +52,14 @@ WindowHost::~WindowHost() {
 bool WindowHost::Open(std::string& error, const WindowStart& start) {
   start_ = start;
   Point size = start.size.value_or(Point{});
+  SDL_Rect usable{0, 0, 640, 480};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   if (!start.size) {
-    SDL_Rect usable{0, 0, 640, 480};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const int scale = InitialScale(usable.w, usable.h);
     size = {320 * scale, 240 * scale};
   }
+  // A size from the settings never exceeds the desktop (16384 x 16384 would be gigabytes).
+  size = {std::min(size.x, std::max(usable.w, 320)), std::min(size.y, std::max(usable.h, 240))};
   const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0)),
            static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0))};

@@ -20,6 +20,7 @@ enum class EntryKind { Regular, Directory, Other };  // Other: a link, a device,
 struct EntryInfo {
   EntryKind kind = EntryKind::Other;
   uint32_t permissions = 0;  // the rwx bits for owner, group and others, and the sticky ones
+  int64_t modified_ns = 0;   // the last write, in nanoseconds since 1970
 };
 
 // An open file, closed with its owner.
@@ -93,6 +94,10 @@ Error NotOpenError();
 
 // A name for a temporary file no other process makes: the process's own number in it.
 unsigned long ProcessNumber();
+// Whether a process of that number runs now (or may: one of another user's counts).
+bool ProcessRunning(unsigned long number);
+// When this process started, in nanoseconds since 1970.
+int64_t ProcessStartNs();
 // Whether this process may read, or write, the file (for a directory: list it, or make and
 // remove its entries).
 bool MayRead(const std::filesystem::path& path);
@@ -101,6 +106,10 @@ bool MayWrite(const std::filesystem::path& path);
 // null with the error when it cannot be made, Exists when the name is taken by anything, a
 // link included, which is never followed.
 std::FILE* CreateNewStream(const std::filesystem::path& path, uint32_t permissions, Error& error);
+// Standard input, output and error opened on the null device where they were closed at the
+// start, so that no file the program opens later takes their numbers and receives what is
+// meant for them.
+void FillClosedStandardStreams();
 // The running program's own file, empty when the system does not say.
 std::filesystem::path ExecutablePath();
 

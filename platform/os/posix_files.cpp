@@ -1,11 +1,14 @@
 // Files on a POSIX system: descriptors, and every name looked up from the directory's.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/os/files.h"
@@ -135,6 +138,7 @@ Error Directory::Lookup(std::string_view name, EntryInfo& info, bool follow) {
               : S_ISDIR(st.st_mode) ? EntryKind::Directory
                                     : EntryKind::Other;
   info.permissions = static_cast<uint32_t>(st.st_mode & 07777);
+  info.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return {};
 }
 
@@ -197,7 +201,39 @@ Error NotOpenError() { return Failed(EBADF); }
 
 // ---- The process ------------------------------------------------------------------------------
 
+void FillClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open takes the lowest free number, which is fd itself when the ones below are open.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 unsigned long ProcessNumber() { return static_cast<unsigned long>(::getpid()); }
+
+bool ProcessRunning(unsigned long number) {
+  if (number == 0 || number > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return false;
+  return ::kill(static_cast<pid_t>(number), 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+int64_t NowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Taken as the program is loaded, before any of its own files can have been made.
+const int64_t processStartNs = NowNs();
+
+}  // namespace
+
+int64_t ProcessStartNs() { return processStartNs; }
 
 bool MayRead(const std::filesystem::path& path) { return ::access(path.c_str(), R_OK) == 0; }
 bool MayWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }

@@ -61,6 +61,8 @@ void Bell::Quiet() {
 namespace {
 
 volatile std::sig_atomic_t pendingSignal = 0;
+volatile std::sig_atomic_t holdingSecond = 0;
+volatile std::sig_atomic_t heldSecond = 0;
 // Made once and kept for the life of the process, as the handler may ring it at any moment.
 Bell* stopBell = nullptr;
 
@@ -68,6 +70,10 @@ extern "C" void NoteStopSignal(int signal) {
   if (pendingSignal == 0) {
     pendingSignal = signal;
     if (stopBell) stopBell->Ring();
+    return;
+  }
+  if (holdingSecond) {
+    if (heldSecond == 0) heldSecond = signal;
     return;
   }
   // A second one: the program did not end at the first (it is not polling, or its quit hangs),
@@ -89,6 +95,18 @@ void InstallStopSignals() {
   action.sa_flags = 0;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+void HoldSecondStop() { holdingSecond = 1; }
+
+void ReleaseSecondStop() {
+  holdingSecond = 0;
+  if (const int signal = heldSecond; signal != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+}
+
+void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 StopSignal PendingStopSignal() {
   switch (pendingSignal) {

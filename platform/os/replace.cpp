@@ -2,7 +2,9 @@
 // has the same steps, and its own calls behind them (platform/os/files.h).
 #include "platform/os/replace.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 
 namespace pc::os {
 
@@ -104,6 +106,62 @@ void Replacement::Abandon() {
   (void)file_.Close();
   (void)directory_->Remove(temporary_);
   directory_ = nullptr;
+}
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 19 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// ".NAME.PROCESS.N" taken apart; false when entry is not of that form.
+bool SplitTemporary(std::string_view entry, std::string_view& target, unsigned long& process) {
+  if (entry.size() < 6 || entry[0] != '.') return false;
+  const size_t last = entry.rfind('.');
+  if (last == 0 || !AllDigits(entry.substr(last + 1))) return false;
+  const size_t middle = entry.rfind('.', last - 1);
+  if (middle == 0 || middle == std::string_view::npos ||
+      !AllDigits(entry.substr(middle + 1, last - middle - 1)))
+    return false;
+  target = entry.substr(1, middle - 1);
+  process = std::stoul(std::string(entry.substr(middle + 1, last - middle - 1)));
+  return !target.empty();
+}
+
+}  // namespace
+
+std::string_view TemporaryTarget(std::string_view entry) {
+  std::string_view target;
+  unsigned long process = 0;
+  return SplitTemporary(entry, target, process) ? target : std::string_view();
+}
+
+std::vector<std::string> DeadTemporaries(Directory& directory,
+                                         const std::function<bool(std::string_view)>& ours) {
+  std::vector<std::string> dead;
+  if (directory.Hold()) return dead;
+  const unsigned long self = ProcessNumber();
+  const int64_t started = ProcessStartNs();
+  directory.List([&](std::string_view entry) {
+    std::string_view target;
+    unsigned long process = 0;
+    if (!SplitTemporary(entry, target, process) || !ours(target)) return true;
+    EntryInfo info;
+    if (process == self || ProcessRunning(process) || directory.Lookup(entry, info) ||
+        info.kind != EntryKind::Regular || info.modified_ns >= started)
+      return true;
+    dead.emplace_back(entry);
+    return true;
+  });
+  std::sort(dead.begin(), dead.end());
+  return dead;
+}
+
+int RemoveDeadTemporaries(Directory& directory, const std::function<bool(std::string_view)>& ours) {
+  int removed = 0;
+  for (const std::string& name : DeadTemporaries(directory, ours)) removed += !directory.Remove(name);
+  return removed;
 }
 
 ReplaceFailure ReplaceFile(const std::filesystem::path& path, std::string_view bytes,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/error.h"
 #include "platform/os/files.h"
@@ -76,6 +77,17 @@ class Replacement {
   std::string temporary_, target_;
   ReplaceRules rules_;
 };
+
+// The names of the temporary files in directory that a replacement cut short by a kill left
+// there: ".NAME.PROCESS.N" whose process no longer runs, written before this process started
+// (a process of the same number may run again later, and a file of this run is no leftover),
+// and whose NAME ours accepts.
+std::vector<std::string> DeadTemporaries(Directory& directory,
+                                         const std::function<bool(std::string_view)>& ours);
+// Removes those; answers how many were.
+int RemoveDeadTemporaries(Directory& directory, const std::function<bool(std::string_view)>& ours);
+// The NAME a temporary file's name replaces, empty when it is not one.
+std::string_view TemporaryTarget(std::string_view entry);
 
 // The whole replacement at once, for a file named by its path.
 ReplaceFailure ReplaceFile(const std::filesystem::path& path, std::string_view bytes,

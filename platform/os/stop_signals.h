@@ -34,6 +34,14 @@ class Bell {
 };
 
 void InstallStopSignals();
+// Until ReleaseSecondStop, a second stop request is kept instead of killing the process: before
+// the quit form is in place, dying would leave a stale fly form for the batch loop to fly again.
+// The release then lets a kept one kill the process, as it would have on arrival.
+void HoldSecondStop();
+void ReleaseSecondStop();
+// A write to a closed pipe (standard error read by a program that has gone) fails with an error
+// instead of killing the process.
+void IgnoreBrokenPipes();
 // The first stop request received so far.
 StopSignal PendingStopSignal();
 // Rings once a stop request has arrived; null before InstallStopSignals or when the system gave

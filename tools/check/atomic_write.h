@@ -7,7 +7,7 @@
 
 namespace check {
 
-// Keeps the permissions of a file already there. Answers false, with the reason, on failure;
+// Keeps the permissions and the owner of a file already there. Answers false, with the reason, on failure;
 // the old file is then untouched and no temporary file is left.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 

@@ -28,14 +28,13 @@ constexpr int32_t kByteOrderMark = 0xFEFF;
 // the file, from its first byte to past its line end.
 struct PageLine {
   CountedString Text;
-  int32_t Start = 0;
-  int32_t End = 0;
+  int64_t Start = 0;
+  int64_t End = 0;
 };
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+// The most bytes of one line looked at for their characters, and the most of the file read to
+// guess its encoding: the memory the checker needs is bounded by these, not by the file.
+constexpr int64_t kMostBytesExamined = int64_t{1} << 20;
 
 int16_t LineY(int k) { return static_cast<int16_t>(kBriefingTop + kBriefingLineStep * k); }
 
@@ -59,26 +58,76 @@ class BriefingChecker {
         name_(dosName),
         shown_(game.Shown(dosName)),
         findings_(findings),
-        raw_(ReadAll(game.Opens(dosName))),
-        at_(raw_),
-        encoding_(GuessEncoding(raw_)) {}
+        file_(game.Opens(dosName), std::ios::binary) {
+    std::error_code ec;
+    size_ = static_cast<int64_t>(std::filesystem::file_size(game.Opens(dosName), ec));
+    if (ec) size_ = 0;
+    encoding_ = GuessEncoding(Bytes(0, std::min(size_, kMostBytesExamined)));
+  }
 
+  // Each line is checked as the page reads it, so that only one line is held at a time; the
+  // findings count only when the whole file could be read.
   void Run() {
     if (!ReadPage()) return;
-    for (size_t k = 0; k < lines_.size(); ++k) CheckLine(static_cast<int>(k));
     CheckLineCount();
+    findings_.Take(std::move(pending_));
   }
 
  private:
-  void Add(size_t offset, Severity level, std::string message, std::string hint = {}) {
-    findings_.Add(
-        Finding{shown_, at_.Line(offset), at_.Column(offset), level, std::move(message), std::move(hint)});
+  // The file's bytes from start to end, as many as there are.
+  std::string Bytes(int64_t start, int64_t end) {
+    std::string bytes;
+    if (end <= start) return bytes;
+    file_.clear();
+    file_.seekg(start);
+    bytes.resize(static_cast<size_t>(end - start));
+    file_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
+    return bytes;
   }
 
-  int32_t Position(const pc::TextFile& f) {
+  // Line and column, as an editor shows them, of an offset in the line being checked (its bytes
+  // in chunk_ from chunkStart_), or of the very end.
+  std::pair<int, int> Where(int64_t offset) {
+    // Findings come mostly in the order of the line: each walk starts where the last ended.
+    if (cursor_.offset > offset || cursor_.offset < chunkStart_)
+      cursor_ = {chunkStart_, lineAtChunk_, editorLineStart_};
+    const int64_t upTo = std::min<int64_t>(offset, chunkStart_ + static_cast<int64_t>(chunk_.size()));
+    for (; cursor_.offset < upTo; ++cursor_.offset)
+      if (chunk_[static_cast<size_t>(cursor_.offset - chunkStart_)] == '\n') {
+        ++cursor_.line;
+        cursor_.lineStart = cursor_.offset + 1;
+      }
+    return {cursor_.line, static_cast<int>(offset - cursor_.lineStart) + 1};
+  }
+
+  void Add(int64_t offset, Severity level, std::string message, std::string hint = {}) {
+    const auto [line, column] = Where(offset);
+    pending_.Add(Finding{shown_, line, column, level, std::move(message), std::move(hint)});
+  }
+
+  int64_t Position(const pc::TextFile& f) {
     int32_t position = 0;
     game_.Machine().files.Position(f.Handle, position);
     return position;
+  }
+
+  // The editor's count moved past the line's bytes up to end, read in blocks, never held whole.
+  void Pass(int64_t from, int64_t end) {
+    for (int64_t at = from; at < end;) {
+      const int64_t to = std::min(end, at + kMostBytesExamined);
+      const std::string block = Bytes(at, to);
+      if (block.empty()) break;
+      for (size_t i = 0; i < block.size(); ++i)
+        if (block[i] == '\n') {
+          ++lineAtChunk_;
+          editorLineStart_ = at + static_cast<int64_t>(i) + 1;
+        }
+      at += static_cast<int64_t>(block.size());
+    }
+    chunk_.clear();
+    chunkStart_ = end;
+    cursor_ = {chunkStart_, lineAtChunk_, editorLineStart_};
   }
 
   // The page's own reading: Reset, then ReadLn until Eof, with the position of each line.
@@ -97,7 +146,11 @@ class BriefingChecker {
       line.Start = Position(f);
       pc::ReadLn(f, line.Text);
       line.End = Position(f);
-      if (const int error = pc::IOResult(); error != 0) {
+      if (const int error = pc::IOResult(); error == 0) {
+        CheckLine(lines_, line);
+        ++lines_;
+        continue;
+      } else {
         findings_.Add(shown_, Severity::Error,
                       "reading it fails (" + std::string(pc::ErrorText(error)) +
                           "); choosing its mission ends the program with run-time error " +
@@ -106,35 +159,43 @@ class BriefingChecker {
         pc::IOResult();
         return false;
       }
-      lines_.push_back(line);
     }
-    const int32_t end = Position(f);
+    const int64_t end = Position(f);
     pc::Close(f);
     pc::IOResult();
     // A Ctrl-Z as the very last byte is the old DOS end-of-file mark and hides nothing.
-    if (end + 1 < static_cast<int32_t>(raw_.size()) && static_cast<uint8_t>(raw_[end]) == kCtrlZ)
-      Add(static_cast<size_t>(end), Severity::Warning,
-          "a Ctrl-Z ends the text here: the " + std::to_string(raw_.size() - end - 1) +
+    if (end + 1 < size_ && Bytes(end, end + 1) == std::string(1, static_cast<char>(kCtrlZ))) {
+      Pass(chunkStart_, end);
+      Add(end, Severity::Warning,
+          "a Ctrl-Z ends the text here: the " + std::to_string(size_ - end - 1) +
               " bytes after it are never shown",
           "remove the Ctrl-Z character");
+    }
     return true;
   }
 
-  // The bytes of the line without its line end.
-  std::string_view Content(const PageLine& line) const {
-    int32_t end = line.End;
-    if (end > line.Start && static_cast<uint8_t>(raw_[end - 1]) == kLf && end - 2 >= line.Start &&
-        static_cast<uint8_t>(raw_[end - 2]) == kCr)
+  // The line's bytes (at most kMostBytesExamined of them) without its line end, its full
+  // length besides.
+  std::string Content(const PageLine& line, int64_t& length) {
+    const std::string ends = Bytes(std::max(line.Start, line.End - 2), line.End);
+    int64_t end = line.End;
+    if (ends.size() == 2 && static_cast<uint8_t>(ends[1]) == kLf && static_cast<uint8_t>(ends[0]) == kCr)
       end -= 2;
-    else if (end > line.Start && static_cast<uint8_t>(raw_[end - 1]) == kCr)
+    else if (!ends.empty() && static_cast<uint8_t>(ends.back()) == kCr)
       --end;
-    return std::string_view(raw_).substr(line.Start, end - line.Start);
+    length = end - line.Start;
+    return Bytes(line.Start, std::min(end, line.Start + kMostBytesExamined));
   }
 
-  void CheckLine(int k) {
-    const PageLine& line = lines_[k];
-    const std::string_view content = Content(line);
-    const size_t start = static_cast<size_t>(line.Start);
+  void CheckLine(int k, const PageLine& line) {
+    int64_t length = 0;
+    Pass(chunkStart_, line.Start);
+    chunk_ = Content(line, length);
+    chunkStart_ = line.Start;
+    cursor_ = {chunkStart_, lineAtChunk_, editorLineStart_};
+    const std::string_view content = chunk_;
+    const int64_t start = line.Start;
+    if (k == BriefingLinesAboveButtons()) firstHidden_ = Where(start);
     const std::string pageLine = "line " + std::to_string(k + 1) + " of the page";
 
     int lfs = 0;
@@ -146,9 +207,9 @@ class BriefingChecker {
           "a lone LF is not a line end for DOS: these lines join into one" +
               (lfs > 1 ? " (" + std::to_string(lfs) + " lone LFs in " + pageLine + ")" : std::string()),
           "end the lines with CR LF (vortellan-check --fix does)");
-    if (content.size() > static_cast<size_t>(kLongestLine))
+    if (length > kLongestLine)
       Add(start + kLongestLine, Severity::Error,
-          pageLine + " is " + std::to_string(content.size()) +
+          pageLine + " is " + std::to_string(length) +
               " characters long: the program reads the first 255 and " + "the rest is lost",
           "break the line");
 
@@ -156,9 +217,10 @@ class BriefingChecker {
     // --fix is told of all it mends.
     CheckCharacters(content, start);
     CheckWidth(line.Text, start, pageLine);
+    Pass(line.Start, line.End);
   }
 
-  void CheckCharacters(std::string_view view, size_t start) {
+  void CheckCharacters(std::string_view view, int64_t start) {
     for (size_t i = 0; i < view.size(); ++i) {
       const uint8_t c = static_cast<uint8_t>(view[i]);
       if (c == kLf) continue;
@@ -215,7 +277,7 @@ class BriefingChecker {
     }
   }
 
-  void CheckWidth(const CountedString& text, size_t start, const std::string& pageLine) {
+  void CheckWidth(const CountedString& text, int64_t start, const std::string& pageLine) {
     const int16_t width = TextWidth(text);
     if (width <= BriefingWidthLimit()) return;
     // Where the text first passes the limit, and where the screen edge first cuts ink.
@@ -233,9 +295,9 @@ class BriefingChecker {
     if (clipped >= 0)
       Add(start + (past >= 0 ? past : clipped), Severity::Error,
           measure + ": it passes the right margin at column " +
-              std::to_string(at_.Column(start + (past >= 0 ? past : clipped))) +
+              std::to_string(Where(start + (past >= 0 ? past : clipped)).second) +
               ", and the screen edge cuts the text from column " +
-              std::to_string(at_.Column(start + clipped)),
+              std::to_string(Where(start + clipped).second),
           "break the line");
     else
       Add(start + (past >= 0 ? past : 0), Severity::Warning,
@@ -243,7 +305,7 @@ class BriefingChecker {
   }
 
   void CheckLineCount() {
-    const int total = static_cast<int>(lines_.size());
+    const int total = lines_;
     const int clear = BriefingLinesAboveButtons();
     if (total <= clear) return;
     const int16_t buttonsEnd = kBriefingButtonTop + kBriefingButtonHeight;
@@ -268,17 +330,30 @@ class BriefingChecker {
     if (belowLast > 0) parts.push_back(range(overLast + 1, belowLast, "at the bottom edge below them"));
     if (shownLast < total) parts.push_back(range(shownLast + 1, total, "never shown"));
     for (size_t i = 0; i < parts.size(); ++i) message += (i == 0 ? "" : ", ") + parts[i];
-    Add(static_cast<size_t>(lines_[clear].Start), Severity::Error, message, "shorten the briefing");
+    pending_.Add(Finding{shown_, firstHidden_.first, firstHidden_.second, Severity::Error, message,
+                         "shorten the briefing"});
   }
 
   GameDirectory& game_;
   std::string name_;
   std::string shown_;
   Findings& findings_;
-  std::string raw_;
-  TextPositions at_;
-  Encoding encoding_;
-  std::vector<PageLine> lines_;
+  Findings pending_;
+  std::ifstream file_;
+  int64_t size_ = 0;
+  Encoding encoding_ = Encoding::Utf8;
+  int lines_ = 0;
+  // The line being checked, and where the editor's lines stand at its first byte.
+  std::string chunk_;
+  int64_t chunkStart_ = 0;
+  int lineAtChunk_ = 1;
+  int64_t editorLineStart_ = 0;
+  struct Cursor {
+    int64_t offset = 0;
+    int line = 1;
+    int64_t lineStart = 0;
+  } cursor_;
+  std::pair<int, int> firstHidden_{0, 0};  // where the first line below the page's room starts
 };
 
 }  // namespace

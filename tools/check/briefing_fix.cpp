@@ -27,17 +27,39 @@ int16_t Width(const std::string& line) { return TextWidth(CountedString(line)); 
 
 bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& findings) {
   std::error_code ec;
-  const fs::path path = fs::weakly_canonical(game.Opens(dosName), ec);
+  const fs::path opened = game.Opens(dosName);
+  const fs::path path = fs::weakly_canonical(opened, ec);
   const std::string shown = game.Shown(dosName);
+  // A link is followed only to a file of the game directory: one elsewhere (another game's, a
+  // shared template) is the author's to change, not this directory's repair.
+  if (fs::is_symlink(opened, ec)) {
+    const fs::path home = fs::weakly_canonical(game.Directory(), ec);
+    const fs::path inside = path.lexically_relative(home);
+    if (inside.empty() || *inside.begin() == "..") {
+      findings.Add(shown, Severity::Warning,
+                   "a link to " + path.string() + ", outside the game directory; --fix leaves it",
+                   "repair the file it leads to there, or put a copy here");
+      return false;
+    }
+  }
+  // Read-only is the author's word, as the program takes it: never replaced, even by root.
+  const fs::perms perms = fs::status(path, ec).permissions();
+  if (!ec && (perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
+                 fs::perms::none) {
+    findings.Add(shown, Severity::Warning, "read-only; --fix leaves it",
+                 "make it writable to have it repaired");
+    return false;
+  }
   std::string raw;
   {
     std::ifstream in(path, std::ios::binary);
     raw.assign(std::istreambuf_iterator<char>(in), {});
   }
   const TextPositions at(raw);
-  const size_t first = findings.Items().size();
+  // Said only once the repaired file has taken the name.
+  Findings repairs;
   auto fixed = [&](size_t offset, std::string what) {
-    findings.Add(
+    repairs.Add(
         Finding{shown, at.Line(offset), at.Column(offset), Severity::Note, "fixed: " + what, {}, true});
   };
 
@@ -94,13 +116,15 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
   if (lineEnds > 0)
     fixed(firstLineEnd,
           std::to_string(lineEnds) + (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"));
-  findings.SortFrom(first);
   if (out == raw) return false;
   std::string error;
   if (!WriteFileAtomically(path, out, error)) {
-    findings.Add(shown, Severity::Error, "cannot write the repaired file: " + error);
+    findings.Add(shown, Severity::Error,
+                 "cannot write the repaired file: " + error + "; nothing was changed");
     return false;
   }
+  repairs.SortFrom(0);
+  findings.Take(std::move(repairs));
   return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What vortellan-check reports: findings in the form compilers use, one per line, or the same
 // findings as JSON lines for editors and CI.
+#include <array>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,23 +19,41 @@ struct Finding {
   std::string Message;
   std::string Hint;     // how to mend it, or empty
   bool Repair = false;  // a note of what --fix changed, which is always shown
+  int Times = 1;        // the same finding on the same line, said once with its count
+  bool More = false;    // "and N more": the findings of File past the most one file reports
 };
 
 enum class Format { Text, Json };
 
+// A report stays readable, and its size bounded, whatever the file: a finding repeated on one
+// line is counted, not said again, and past kMostPerFile findings of one file only their number
+// is kept.
+constexpr int kMostPerFile = 300;
+
 class Findings {
  public:
-  void Add(Finding finding) { items_.push_back(std::move(finding)); }
+  void Add(Finding finding);
   void Add(std::string file, Severity level, std::string message, std::string hint = {}) {
     Add(Finding{std::move(file), 0, 0, level, std::move(message), std::move(hint)});
+  }
+  // Every finding of other, after these.
+  void Take(Findings&& other) {
+    for (Finding& f : other.items_) Add(std::move(f));
   }
   const std::vector<Finding>& Items() const { return items_; }
   int Count(Severity level) const;
   // Puts the findings from first on in the order of their places in the file.
   void SortFrom(size_t first);
+  // Every finding said of file instead (a copy checked in its place).
+  void Rename(const std::string& file) {
+    for (Finding& f : items_) f.File = file;
+  }
 
  private:
   std::vector<Finding> items_;
+  std::map<std::string, int> perFile_;  // findings kept of each file
+  std::map<std::string, size_t> more_;  // where each file's "and N more" stands
+  std::array<int, 3> hidden_{};         // the findings left out, by severity
 };
 
 const char* SeverityName(Severity level);

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "platform/os/files.h"
 #include "tools/check/checker.h"
 #include "tools/check/findings.h"
 #include "tools/check/screen_walk.h"
 
 int main(int argc, char** argv) {
+  // Files opened later must not take the numbers of closed standard streams.
+  pc::os::FillClosedStandardStreams();
   command_line::Parser parser(
       "vortellan-check", "[GAME_DIR]",
       "Checks a game directory (by default the current one) as VORTELLAN reads it, and\n"

@@ -1,16 +1,20 @@
 // vortellan-pcx [OPTIONS] INPUT OUTPUT.pcx: turns an author's picture into a full-screen PCX
 // the program shows well, with the interface colours kept for the menus over it.
-#include <SDL_image.h>
+#include <stdlib.h>
 
 #include <array>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "platform/dos_files.h"
+#include "platform/os/files.h"
+#include "platform/os/replace.h"
 #include "toolkit/interface_colours.h"
 #include "tools/check/atomic_write.h"
 #include "tools/check/findings.h"
@@ -18,6 +22,7 @@
 #include "tools/check/picture_check.h"
 #include "tools/pcx/palette_quantise.h"
 #include "tools/pcx/picture_fit.h"
+#include "tools/pcx/picture_load.h"
 #include "tools/pcx_encoder.h"
 
 namespace {
@@ -38,35 +43,6 @@ bool LooksLikeOurPcx(const std::filesystem::path& path) {
   return in.get(marker) && marker == 12;
 }
 
-// The picture as 0xAARRGGBB words, laid over black where it is transparent.
-bool LoadPicture(const std::string& path, picture_tool::Image& image, std::string& error) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (loaded == nullptr) return error = IMG_GetError(), false;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (argb == nullptr) return error = SDL_GetError(), false;
-  if (argb->w <= 0 || argb->h <= 0) {
-    SDL_FreeSurface(argb);
-    return error = "the picture has no pixels", false;
-  }
-  image.Width = argb->w;
-  image.Height = argb->h;
-  image.Pixels.resize(static_cast<size_t>(image.Width) * image.Height);
-  for (int y = 0; y < image.Height; ++y) {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-    for (int x = 0; x < image.Width; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t a = p >> 24;
-      auto over = [a](uint32_t c) { return (c * a + 127) / 255; };
-      image.Pixels[static_cast<size_t>(y) * image.Width + x] =
-          0xFF000000u | over((p >> 16) & 0xFF) << 16 | over((p >> 8) & 0xFF) << 8 | over(p & 0xFF);
-    }
-  }
-  SDL_FreeSurface(argb);
-  return true;
-}
-
 // What OUTPUT may be: a name ending in .pcx, and a new file or a picture this tool could have
 // written, so that an author who swaps the two names, or names the wrong file, loses nothing.
 // Answers what is wrong, or nothing.
@@ -80,13 +56,57 @@ std::string RefuseOutput(const std::filesystem::path& input, const std::filesyst
   // The input itself is never replaced, whatever the names say (a link, another spelling).
   if (fs::equivalent(input, output, ec)) return "the output is the input picture itself; nothing was written";
   const fs::file_status status = fs::status(output, ec);
-  if (!fs::exists(status) || force) return {};
+  if (!fs::exists(status)) return {};
+  // Not even with --force: a device or a FIFO replaced by a file (as root, /dev/null) breaks
+  // the machine, not a picture.
   if (!fs::is_regular_file(status)) return "the output exists and is not a file; nothing was written";
+  if (force) return {};
   if (!LooksLikeOurPcx(output))
     return "the output exists and is not a 320 x 200 PCX this tool writes; nothing was written "
            "(--force replaces it)";
   return {};
 }
+
+// Another file of the output's directory that the program's DOS name finds as well (MAIN.PCX
+// written where main.pcx is), the one the program opens first; nothing when there is none.
+std::optional<std::filesystem::path> CaseTwin(const std::filesystem::path& output) {
+  namespace fs = std::filesystem;
+  const fs::path dir = output.parent_path().empty() ? "." : output.parent_path();
+  const std::string name = output.filename().string();
+  std::error_code ec;
+  std::vector<std::string> twins;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string other = it->path().filename().string();
+    if (other != name && pc::SameDosName(other, name)) twins.push_back(other);
+  }
+  if (twins.empty()) return std::nullopt;
+  check::GameDirectory game(dir);
+  const fs::path opened = game.Opens(name);
+  if (opened.filename() == name) return std::nullopt;
+  return opened;
+}
+
+// A private directory holding only the picture written, for the colours report of that file.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory(const std::filesystem::path& output, const std::vector<uint8_t>& bytes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-pcx-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    std::ofstream(path_ / output.filename(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~TemporaryDirectory() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 template <typename T>
 command_line::Problem Choice(const std::string& value,
@@ -105,6 +125,8 @@ command_line::Problem Choice(const std::string& value,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files opened later must not take the numbers of closed standard streams.
+  pc::os::FillClosedStandardStreams();
   command_line::Parser parser(
       "vortellan-pcx", "INPUT OUTPUT.pcx",
       "Turns a picture (PNG, JPEG, BMP, GIF, TGA) into a 320 x 200 PCX in 256 colours that\n"
@@ -155,9 +177,17 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
 
+  const std::filesystem::path outputDirectory = output.parent_path().empty() ? "." : output.parent_path();
+  {
+    // What a kill in the middle of an earlier write of the output left beside it.
+    pc::os::Directory held(outputDirectory);
+    const std::string name = output.filename().string();
+    pc::os::RemoveDeadTemporaries(held, [&](std::string_view target) { return target == name; });
+  }
+
   picture_tool::Image source;
   std::string error;
-  if (!LoadPicture(input, source, error)) {
+  if (!picture_tool::LoadPicture(input, source, error)) {
     std::cerr << "vortellan-pcx: " << input << ": cannot read the picture: " << error << "\n";
     return kExitBadInput;
   }
@@ -177,14 +207,22 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
 
-  // What vortellan-check says of the interface colours over the result.
+  // What vortellan-check says of the interface colours over the result: the file written, even
+  // where a case twin of it is the one the program will open.
   check::Findings findings;
+  const std::optional<std::filesystem::path> twin = CaseTwin(output);
+  if (twin)
+    std::cout << "vortellan-pcx: " << output.string() << ": warning: " << twin->string()
+              << " is here too, and the program reads that one, not this; remove one of them\n";
   {
-    const std::filesystem::path dir = output.parent_path().empty() ? "." : output.parent_path();
-    check::GameDirectory game(dir);
+    const std::string name = output.filename().string();
+    std::optional<TemporaryDirectory> alone;
+    if (twin) alone.emplace(output, file);
+    check::GameDirectory game(alone ? alone->Path() : outputDirectory);
     ResetInterfaceColoursState();
-    check::CheckPicture(game, output.filename().string(), check::PictureUse::Backdrop, findings);
+    check::CheckPicture(game, name, check::PictureUse::Backdrop, findings);
   }
+  if (twin) findings.Rename(output.string());
   check::Print(findings, check::Format::Text, false, true, std::cout);
   return 0;
 }
