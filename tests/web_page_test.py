@@ -287,7 +287,8 @@ def main():
         click_screen(browser, 65, 175, 90, 15)  # FLY MISSION
         ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("the typical run ends, reporting %r" % (ended and ended["outcome"]),
-              bool(ended) and ended["outcome"] == "fly world 6: Defend Ford Island (P-26)")
+              bool(ended) and ended["outcome"] == "You chose to fly: Defend Ford Island (P-26), world 6." and
+              ended["explained"] == "In the full game the flight would start now; this page shows the menus only.")
         saved = download(browser, work, "fly")
         check("the downloaded mission.bat is the 38 bytes of the fly form (%r)" % saved, saved == FLY_FORM)
 
@@ -302,7 +303,7 @@ def main():
         browser.key("y", "KeyZ", 89, "y")
         ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("Esc then Y (the QWERTZ key marked Y) reports the quit (%r)" % (ended and ended["outcome"]),
-              bool(ended) and ended["outcome"] == "quit")
+              bool(ended) and ended["outcome"] == "You left the game.")
         saved = download(browser, work, "quit")
         check("the downloaded mission.bat is the 17 bytes of the quit form (%r)" % saved, saved == QUIT_FORM)
 
@@ -312,8 +313,9 @@ def main():
         pixels = canvas_pixels(browser) if ok else b""
         check("an author's directory dropped on the page (MAIN.PCX) is what the menu shows (%d differ)"
               % differing(pixels, author_menu), ok and pixels == author_menu and author_menu != demo_menu)
-        check("the page names the author's directory",
-              browser.evaluate("document.getElementById('files').textContent") == "your game directory (1 file)")
+        named = browser.evaluate("document.getElementById('files').textContent")
+        check("the page names the author's directory (%r)" % named,
+              named.startswith("your game directory  (1 file), since "))
 
         # While a program runs, another directory stops it and starts a fresh PC with its files.
         demo_picture = open(os.path.join(game, "main.pcx"), "rb").read()
@@ -342,7 +344,7 @@ def main():
         browser.click(box[0], box[1])
         ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("Stop ends the program as a quit (%r)" % ended,
-              bool(ended) and ended["outcome"] == "stopped: quit" and ended["bytes"] == len(QUIT_FORM))
+              bool(ended) and ended["outcome"] == "You stopped the game." and ended["bytes"] == len(QUIT_FORM))
 
         # The folder picker, after the end: the picked folder's own files, in any letter case,
         # and nothing from its subfolders.
