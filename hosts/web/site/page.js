@@ -430,7 +430,8 @@ var Module = (function () {
     }
     const n = directory.files.length;
     const since = new Date(directory.since);
-    $("files").textContent = "your game directory " + directory.name + " (" + n + (n === 1 ? " file" : " files") +
+    $("files").textContent = "your game directory " + (directory.name ? directory.name + " " : "") + "(" + n +
+      (n === 1 ? " file" : " files") +
       "), since " + since.toLocaleDateString(undefined, { day: "numeric", month: "short" }) + " " +
       since.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
     $("files").title = directory.files.map((f) => f.name).join(", ");
