@@ -637,6 +637,16 @@ def main():
             check("%s dropped on a fresh profile plays its pictures (%d differ)" % (name, differing(pixels, author_menu)),
                   pixels == author_menu)
 
+        # The browser's storage full: one line, and the page plays the files from memory.
+        browser.page_call("Storage.overrideQuotaForOrigin", origin=site.url.rstrip("/"), quotaSize=200_000)
+        runs = browser.evaluate("Module.page.notice = '', Module.page.runs")
+        drop_files(browser, {"MAIN.PCX": author_picture, "notes.dat": os.urandom(400_000)})
+        notice = browser.wait_for("Module.page.notice", PATIENCE)
+        ok = wait_run(browser, runs + 1)
+        check("with the storage full the page says so in one line (%r) and plays from memory" % notice,
+              notice == "Your files could not be kept in this browser: its storage is full. "
+                        "The page plays them from memory." and ok and canvas_pixels(browser) == author_menu)
+
         # A site put up without its program: the page says what failed, in place of an end.
         broken_dir = os.path.join(work, "broken_site")
         shutil.copytree(site_dir, broken_dir)
