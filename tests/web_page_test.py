@@ -558,7 +558,6 @@ def main():
                       % (sorted(files), differing(pixels, author_menu), left_out, notice),
                       pixels == author_menu and notice.startswith("Left out %d name " % left_out))
             else:
-                settle(browser)
                 check("a drop of only %s leaves the program running and says so (%r)" % (sorted(files), notice),
                       browser.evaluate("Module.page.running && Module.page.runs") == runs and
                       notice.startswith("Left out %d names " % left_out))

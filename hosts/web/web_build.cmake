@@ -7,8 +7,11 @@ set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(MAKE_DIRECTORY ${SITE_DIR})
 # The checker's file and picture checks come along, so the page reports a bad picture before
 # it starts (its briefing checks need ICU, which the web build does not have).
-add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp ${WEB_DIR}/directory_check.cpp
-  ${CMAKE_SOURCE_DIR}/tools/check/game_directory.cpp ${CMAKE_SOURCE_DIR}/tools/check/picture_check.cpp)
+# (tools/check/web/ is the page's entry to them; the hosts stay side by side, none including the
+# tools.)
+add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp
+  ${CMAKE_SOURCE_DIR}/tools/check/web/page_check.cpp ${CMAKE_SOURCE_DIR}/tools/check/game_directory.cpp
+  ${CMAKE_SOURCE_DIR}/tools/check/picture_check.cpp)
 target_link_libraries(vortellan_web PRIVATE vortellan_host_common vortellan_key_translation)
 
 # The demo game directory, packed into the site and unpacked into memory as /demo.
