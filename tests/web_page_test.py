@@ -281,7 +281,7 @@ def phones(site, keep):
                   abs(shown[0] - under[0]) <= 1 and abs(shown[1] - under[1]) <= 1 and shape["header"] <= 56)
             check("held %s, the controls are in the header's menu, the keys shown, the hint to turn %s (%s)"
                   % (held, "shown" if held == "upright" else "not shown", shape),
-                  shape["keys"] == "flex" and (shape["controls"] == "none") == (w < 820) and
+                  shape["keys"] == "flex" and shape["controls"] == "none" and
                   (shape["turn"] == "block") == (held == "upright"))
             if keep:
                 shot = browser.page_call("Page.captureScreenshot", format="png")["data"]
@@ -636,16 +636,6 @@ def main():
             check("%s dropped on a fresh profile plays its pictures (%d differ)" % (name, differing(pixels, author_menu)),
                   pixels == author_menu)
 
-        # The browser's storage full: one line, and the page plays the files from memory.
-        browser.page_call("Storage.overrideQuotaForOrigin", origin=site.url.rstrip("/"), quotaSize=200_000)
-        runs = browser.evaluate("Module.page.notice = '', Module.page.runs")
-        drop_files(browser, {"MAIN.PCX": author_picture, "notes.dat": os.urandom(400_000)})
-        notice = browser.wait_for("Module.page.notice", PATIENCE)
-        ok = wait_run(browser, runs + 1)
-        check("with the storage full the page says so in one line (%r) and plays from memory" % notice,
-              notice == "Your files could not be kept in this browser: its storage is full. "
-                        "The page plays them from memory." and ok and canvas_pixels(browser) == author_menu)
-
         # A site put up without its program: the page says what failed, in place of an end.
         broken_dir = os.path.join(work, "broken_site")
         shutil.copytree(site_dir, broken_dir)
@@ -658,6 +648,21 @@ def main():
             broken.close()
         check("a site without its program says the program failed in the browser (%r)" % ended,
               bool(ended) and ended["outcome"] == "The program failed in the browser" and "wasm" in ended["report"])
+        # The browser's storage full (a fresh profile given 200 KB): one line, and the page plays
+        # the files from memory.
+        browser.close()
+        browser = chromium_page.Browser(1280, 1000)
+        browser.navigate(site.url)
+        wait_run(browser, 1)
+        browser.page_call("Storage.overrideQuotaForOrigin", origin=site.url.rstrip("/"), quotaSize=200_000)
+        runs = browser.evaluate("Module.page.notice = '', Module.page.runs")
+        drop_files(browser, {"MAIN.PCX": author_picture, "notes.dat": os.urandom(400_000)})
+        notice = browser.wait_for("Module.page.notice", PATIENCE)
+        ok = wait_run(browser, runs + 1)
+        check("with the storage full the page says so in one line (%r) and plays from memory" % notice,
+              notice == "Your files could not be kept in this browser: its storage is full. "
+                        "The page plays them from memory." and ok and canvas_pixels(browser) == author_menu)
+
         browser.close()
         browser = None
 
