@@ -137,8 +137,11 @@ def settle(browser, timeout=None):
     deadline, last = time.time() + (timeout or PATIENCE), None
     while time.time() < deadline:
         time.sleep(0.1)
-        now = browser.evaluate("[Module.page.waits, Module.page.framesDrawn, !!Module.page.ended]")
-        if now[2] or (now[0] > start[0] and now == last):
+        now = browser.evaluate("[Module.page.waits, Module.page.framesDrawn, !!Module.page.ended,"
+                               " !!(Module.page.waitingForPlayer && Module.page.waitingForPlayer())]")
+        # Ended; or asleep until the player acts, nothing drawn since the last look; or waiting
+        # again with nothing more drawn.
+        if now[2] or (now[3] and now == last) or (now[0] > start[0] and now == last):
             return
         last = now
 

@@ -23,7 +23,7 @@ var Module = (function () {
   // ---- The host's side: events, waits, frames --------------------------------------------
 
   const events = [];
-  let waiting = null, waitTimer = 0;
+  let waiting = null, waitTimer = 0, waitForever = false;
   const channel = new MessageChannel();
   let nextTaskCallbacks = [];
   channel.port1.onmessage = () => {
@@ -57,6 +57,8 @@ var Module = (function () {
     lastFrameMs: 0,
     tasks: 0,
     waits: 0,
+    // The program sleeps until the player does something, with nothing of theirs queued.
+    waitingForPlayer: () => waiting !== null && waitForever && !events.length,
     nextEvent: () => events.shift(),
     canvasSize: () => [canvas.clientWidth, canvas.clientHeight, canvas.width, canvas.height],
     nextTask,
@@ -64,6 +66,7 @@ var Module = (function () {
       ++page.waits;
       if (events.length) return nextTask(() => wakeUp(1));
       waiting = wakeUp;
+      waitForever = timeoutMs < 0;
       // A negative time: the program waits for the player alone, so only an event wakes it.
       if (timeoutMs >= 0)
         waitTimer = setTimeout(() => {
