@@ -12,8 +12,13 @@ In a headless Chromium (Debian's chromium, flags as in the page's test):
     compiling the program's code in the background (its optimising tier), a cost of the load
     that is printed on its own;
   - the browser's turns the program took meanwhile (each a yield or an idle wait).
-Targets: the menu under 1 s, the idle page under 2% of a core.
+  - the site's size, whole and gzipped (as a server sending gzip would);
+  - load to main menu over a throttled network (DevTools network conditions; the cache and the
+    page's service worker bypassed, so every byte comes over it): 10 Mbit/s with 40 ms latency
+    and 1.6 Mbit/s with 150 ms, median of three loads each.
+Targets: the menu under 1 s, the idle page under 2% of a core; throttled, under 1 s and 3 s.
 """
+import gzip
 import os
 import statistics
 import sys
@@ -25,6 +30,9 @@ import chromium_page  # noqa: E402
 IDLE_SECONDS = 10
 SETTLE_SECONDS = 5
 LOADS = 5
+THROTTLED_LOADS = 3
+# (name, bits per second, latency in ms, target in ms)
+NETWORKS = [("10 Mbit/s, 40 ms", 10_000_000, 40, 1000), ("1.6 Mbit/s, 150 ms", 1_600_000, 150, 3000)]
 
 
 def settled(browser):
@@ -61,6 +69,25 @@ def main():
             load_ms.append(browser.evaluate("Module.page.lastFrameMs"))
             browser.navigate("about:blank")
             time.sleep(0.5)
+        throttled = []
+        browser.page_call("Network.enable")
+        browser.page_call("Network.setCacheDisabled", cacheDisabled=True)
+        browser.page_call("Network.setBypassServiceWorker", bypass=True)
+        for name, bits, latency, target in NETWORKS:
+            browser.page_call("Network.emulateNetworkConditions", offline=False, latency=latency,
+                              downloadThroughput=bits / 8, uploadThroughput=bits / 8)
+            times = []
+            for _ in range(THROTTLED_LOADS):
+                browser.navigate(site.url)
+                settled(browser)
+                times.append(browser.evaluate("Module.page.lastFrameMs"))
+                browser.navigate("about:blank")
+                time.sleep(0.5)
+            throttled.append((name, target, times))
+        browser.page_call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                          uploadThroughput=-1)
+        browser.page_call("Network.setCacheDisabled", cacheDisabled=False)
+        browser.page_call("Network.setBypassServiceWorker", bypass=False)
         time.sleep(2)
         blank = cpu_share(browser, IDLE_SECONDS)
         browser.navigate(site.url)
@@ -73,6 +100,17 @@ def main():
         browser.close()
         site.close()
     menu = statistics.median(load_ms)
+    names = sorted(os.listdir(site_dir))
+    whole = sum(os.path.getsize(os.path.join(site_dir, n)) for n in names)
+    packed = sum(len(gzip.compress(open(os.path.join(site_dir, n), "rb").read(), 9)) for n in names)
+    print("the site: %d files, %d bytes, %d gzipped" % (len(names), whole, packed))
+    met = True
+    for name, target, times in throttled:
+        median = statistics.median(times)
+        met &= median < target
+        print("load to main menu at %s: %.0f ms median of %d (%s ms)  target < %d ms: %s"
+              % (name, median, len(times), ", ".join("%.0f" % v for v in times), target,
+                 "met" if median < target else "MISSED"))
     print("load to main menu: %.0f ms median of %d (%s ms)  target < 1000 ms: %s"
           % (menu, LOADS, ", ".join("%.0f" % v for v in load_ms), "met" if menu < 1000 else "MISSED"))
     print("idle main menu: %.2f%% of a core (the browser on a blank page: %.2f%%)  target < 2%%: %s"
@@ -81,7 +119,7 @@ def main():
           % (SETTLE_SECONDS, after_load * 100))
     print("over the %d idle seconds: %d yields, %d idle waits, frames drawn in all %d"
           % (IDLE_SECONDS, after[0] - turns[0], after[1] - turns[1], after[2]))
-    return 0 if menu < 1000 and idle < 0.02 else 1
+    return 0 if menu < 1000 and idle < 0.02 and met else 1
 
 
 if __name__ == "__main__":

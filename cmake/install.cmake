@@ -16,6 +16,13 @@ add_custom_command(OUTPUT ${ICON_FILES}
   DEPENDS make_icon
   COMMENT "Drawing the icon at every size")
 add_custom_target(icons ALL DEPENDS ${ICON_FILES})
+# The web page's icons (its manifest's 192 and 512 px), kept in the source tree since the web
+# build has no PNG writer; draw them again with: cmake --build build --target web_icons
+add_custom_target(web_icons
+  COMMAND make_icon --size 192 ${CMAKE_SOURCE_DIR}/hosts/web/site/icon-192.png
+  COMMAND make_icon --size 512 ${CMAKE_SOURCE_DIR}/hosts/web/site/icon-512.png
+  DEPENDS make_icon
+  COMMENT "Drawing the web page's icons")
 
 # The AppStream entry carries the release from project() and the day it was made.
 set(VORTELLAN_RELEASE_DATE 2026-12-22)

@@ -271,6 +271,33 @@ TEST_F(WebHostTest, EachPollGivesTheBrowserItsTurnAndAnIdleProgramWaitsForThePla
   EXPECT_EQ(page.waits, 3);
 }
 
+TEST_F(WebHostTest, AfterATouchTheDriversCursorIsLeftOffTheFrameUntilTheMouseMovesAgain) {
+  EnterGraphics();
+  for (int c = 0; c < 3; ++c) machine_->vga.dac[15 * 3 + c] = 63;  // the arrow's white
+  machine_->vga.dacGeneration++;
+  pc::MouseRegisters show;
+  show.AX = 1;
+  pc::Int33(show);
+  const window_host::Point p = PointOf(100, 50);
+  Queue(PageEvent::PointerMove, p.x, p.y, 0);
+  DrawnAgain(page.presents);
+  const pc::Frame withCursor = host_.LastFrame();
+  pc::Frame bare;
+  pc::ComposeFrame(machine_->vga.memory.data(), machine_->vga.dac.data(), false, 0, 0, bare);
+  ASSERT_FALSE(withCursor == bare);
+  // (kind, frame expected): a touch leaves the cursor off, the mouse brings it back.
+  for (const auto& [touch, expected] :
+       {std::pair<int, const pc::Frame*>{1, &bare}, {0, &withCursor}, {1, &bare}}) {
+    const int presents = page.presents;
+    Queue(PageEvent::PointerKind, touch);
+    DrawnAgain(presents);
+    EXPECT_TRUE(host_.LastFrame() == *expected) << "touch " << touch;
+    EXPECT_EQ(host_.Touch(), touch != 0);
+  }
+  // The driver's own state is the program's: still shown.
+  EXPECT_TRUE(machine_->mouse.CursorShown());
+}
+
 // ---- Stop -------------------------------------------------------------------------------------
 
 TEST_F(WebHostTest, ThePagesStopEndsTheProgramThroughItsBreakAsItsQuitDoes) {

@@ -16,6 +16,7 @@ page's Stop; a folder picked with the page's button; a site without its program.
 of the page is kept in KEEP_DIR.
 """
 import base64
+import io
 import os
 import shutil
 import struct
@@ -23,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
@@ -135,8 +137,11 @@ def settle(browser, timeout=None):
     deadline, last = time.time() + (timeout or PATIENCE), None
     while time.time() < deadline:
         time.sleep(0.1)
-        now = browser.evaluate("[Module.page.waits, Module.page.framesDrawn, !!Module.page.ended]")
-        if now[2] or (now[0] > start[0] and now == last):
+        now = browser.evaluate("[Module.page.waits, Module.page.framesDrawn, !!Module.page.ended,"
+                               " !!(Module.page.waitingForPlayer && Module.page.waitingForPlayer())]")
+        # Ended; or asleep until the player acts, nothing drawn since the last look; or waiting
+        # again with nothing more drawn.
+        if now[2] or (now[3] and now == last) or (now[0] > start[0] and now == last):
             return
         last = now
 
@@ -155,19 +160,73 @@ def wait_run(browser, runs, timeout=None):
     return ok
 
 
-def download(browser, work, name):
-    """Clicks the page's download link; answers the bytes of the file it saved."""
+def download(browser, work, name, element="download", filename="mission.bat"):
+    """Clicks the page's element (a download link or button); answers the bytes of the file saved."""
     directory = os.path.join(work, name)
     os.makedirs(directory)
     browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=directory)
-    box = browser.evaluate("(() => { const b = document.getElementById('download').getBoundingClientRect();"
-                           " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+    box = point_of(browser, element)
     browser.click(box[0], box[1])
-    path = os.path.join(directory, "mission.bat")
+    path = os.path.join(directory, filename)
     deadline = time.time() + PATIENCE
     while time.time() < deadline and not os.path.exists(path):
         time.sleep(0.05)
     return open(path, "rb").read() if os.path.exists(path) else None
+
+
+def point_of(browser, element):
+    """The middle of the page's element of that id, in CSS pixels."""
+    return browser.evaluate("(() => { const b = document.getElementById(%r).getBoundingClientRect();"
+                            " return [b.left + b.width / 2, b.top + b.height / 2]; })()" % element)
+
+
+def tap(browser, x, y):
+    """A finger's tap at (x, y), as a touch screen sends it."""
+    browser.page_call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    browser.page_call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def tap_screen(browser, x, y, w, h):
+    """A tap in the middle of a button's rectangle, in screen pixels, on the canvas."""
+    tap(browser, *browser.evaluate(POINT_JS % (x + w // 2, y + h // 2)))
+    settle(browser)
+
+
+def reload(browser, runs=1):
+    """The page loaded again (a player coming back), up to its program's menu."""
+    browser.evaluate("window.reloading = true")
+    browser.page_call("Page.reload", ignoreCache=False)
+    browser.wait_for("!window.reloading && typeof Module === 'object' && !!Module.page", PATIENCE)
+    return wait_run(browser, runs)
+
+
+def typical_run(browser, press=click_screen):
+    """The typical run from the main menu to FLY MISSION of Defend Ford Island (P-26)."""
+    press(browser, 15, 10, 80, 15)   # HISTORICAL MISSION
+    press(browser, 15, 25, 80, 15)   # PEARL HARBOR
+    press(browser, 160, 10, 90, 15)  # UNITED STATES
+    press(browser, 65, 55, 190, 15)  # Defend Ford Island (P-26)
+    press(browser, 65, 175, 90, 15)  # FLY MISSION
+    return browser.wait_for("Module.page.ended", PATIENCE)
+
+
+def checker_errors(checker, game, files, work, name):
+    """vortellan-check's error lines for the demo directory with files (name -> bytes) over it,
+    as the page shows them: the file's name, the message and the hint."""
+    directory = os.path.join(work, name)
+    shutil.copytree(game, directory)
+    for file, data in files.items():
+        for twin in os.listdir(directory):
+            if twin.lower() == file.lower():
+                os.remove(os.path.join(directory, twin))
+        open(os.path.join(directory, file), "wb").write(data)
+    result = subprocess.run([checker, directory], stdout=subprocess.PIPE, timeout=PATIENCE)
+    lines = []
+    for line in result.stdout.decode().splitlines():
+        path, sep, rest = line.partition(": error: ")
+        if sep:
+            lines.append(os.path.basename(path) + ": " + rest)
+    return lines
 
 
 def again_point(browser):
@@ -189,11 +248,139 @@ def drop_files(browser, files):
     })()""" % items)
 
 
+def fit_four_by_three(w, h):
+    """The largest 4:3 rectangle in w x h, as the host's layout takes it."""
+    return (w, w * 3 // 4) if w * 3 <= h * 4 else (h * 4 // 3, h)
+
+
+PICTURE_JS = """(() => {
+  const c = document.getElementById('screen'), header = document.getElementById('bar');
+  return {css: [c.clientWidth, c.clientHeight], header: header.getBoundingClientRect().height,
+          viewport: [innerWidth, innerHeight], controls: getComputedStyle(document.getElementById('controls')).display,
+          turn: getComputedStyle(document.getElementById('turn')).display,
+          keys: getComputedStyle(document.getElementById('keys')).display};
+})()"""
+
+
+def phones(site, keep):
+    """A phone held upright and sideways: the picture, the header, the typical run by taps and
+    the exit question answered with the on-screen Y."""
+    for w, h, held in [(390, 844, "upright"), (844, 390, "sideways")]:
+        browser = chromium_page.Browser(w, h)
+        try:
+            browser.page_call("Emulation.setDeviceMetricsOverride", width=w, height=h, deviceScaleFactor=3, mobile=True)
+            browser.page_call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+            browser.navigate(site.url)
+            if not check("a phone held %s starts the program" % held, wait_run(browser, 1)):
+                continue
+            tap(browser, *browser.evaluate(POINT_JS % (300, 195)))  # a first touch on the picture
+            settle(browser)
+            shape = browser.evaluate(PICTURE_JS)
+            # The canvas holds everything under the header, so its 4:3 picture is the largest.
+            under = fit_four_by_three(w, int(h - shape["header"]))
+            shown = fit_four_by_three(*shape["css"])
+            check("held %s, the picture %s is the largest 4:3 under the one-line header (%s, header %.0f px)"
+                  % (held, shown, under, shape["header"]),
+                  abs(shown[0] - under[0]) <= 1 and abs(shown[1] - under[1]) <= 1 and shape["header"] <= 56)
+            check("held %s, the controls are in the header's menu, the keys shown, the hint to turn %s (%s)"
+                  % (held, "shown" if held == "upright" else "not shown", shape),
+                  shape["keys"] == "flex" and shape["controls"] == "none" and
+                  (shape["turn"] == "block") == (held == "upright"))
+            if keep:
+                shot = browser.page_call("Page.captureScreenshot", format="png")["data"]
+                open(os.path.join(keep, "web_page_phone_%s.png" % held), "wb").write(base64.b64decode(shot))
+            ended = typical_run(browser, tap_screen)
+            check("held %s, the typical run by taps ends in world 6 (%r)" % (held, ended and ended["outcome"]),
+                  bool(ended) and ended["outcome"] == "You chose to fly: Defend Ford Island (P-26), world 6.")
+            tap(browser, *point_of(browser, "again"))
+            wait_run(browser, 2)
+            for key in ("Escape", "KeyY"):
+                tap(browser, *browser.evaluate("(() => { const b = document.querySelector('#keys [data-key=%s]')"
+                                               ".getBoundingClientRect(); return [b.left + b.width / 2,"
+                                               " b.top + b.height / 2]; })()" % key))
+                settle(browser)
+            ended = browser.wait_for("Module.page.ended", PATIENCE)
+            check("held %s, the on-screen Esc and Y leave the game (%r)" % (held, ended and ended["outcome"]),
+                  bool(ended) and ended["outcome"] == "You left the game." and ended["bytes"] == len(QUIT_FORM))
+        finally:
+            browser.close()
+
+
+WORKER_ACTIVE_JS = ("navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active && "
+                    "r.active.state === 'activated' && navigator.serviceWorker.controller))")
+
+
+def offline_and_new_version(site_dir, source, work):
+    """After one visit the page plays with the network cut; a new version deployed under the old
+    one is offered, and after the reload every file is the new version's."""
+    deployed = os.path.join(work, "deployed")
+    shutil.copytree(site_dir, deployed)
+    served = chromium_page.Site(deployed)
+    port = served.server.server_address[1]
+    browser = chromium_page.Browser(1280, 1000)
+    try:
+        browser.navigate(served.url)
+        wait_run(browser, 1)
+        # The first visit installs the worker; from the next load on it serves the page.
+        browser.wait_for("navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))", PATIENCE)
+        reload(browser)
+        check("after one visit the site's worker serves the page", browser.wait_for(WORKER_ACTIVE_JS, PATIENCE))
+
+        served.close()
+        served = None
+        browser.page_call("Network.enable")
+        browser.page_call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                          uploadThroughput=-1)
+        ok = reload(browser)
+        ended = typical_run(browser) if ok else None
+        check("with the network cut a reload starts the program and the typical run ends in world 6 (%r)"
+              % (ended and ended["outcome"]),
+              bool(ended) and ended["outcome"] == "You chose to fly: Defend Ford Island (P-26), world 6.")
+        browser.page_call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                          uploadThroughput=-1)
+
+        # The new version: its page and code marked, its worker stamped again by the build's script.
+        for name, mark in (("index.html", "<meta name=\"deployed\" content=\"new\">\n"),
+                           ("page.js", "\nwindow.deployed = \"new\";\n")):
+            with open(os.path.join(deployed, name), "a") as f:
+                f.write(mark)
+        subprocess.run(["cmake", "-DSITE_DIR=" + deployed,
+                        "-DSW_TEMPLATE=" + os.path.join(source, "hosts", "web", "site", "sw.js"),
+                        "-P", os.path.join(source, "hosts", "web", "stamp_site.cmake")], check=True, timeout=PATIENCE)
+        served = chromium_page.Site(deployed, port)
+        ok = reload(browser)
+        offered = browser.wait_for("Module.page.notice === 'A new version is ready.' && "
+                                   "!document.getElementById('notice-action').hidden", PATIENCE)
+        old = browser.evaluate("[window.deployed || 'old', document.querySelector('meta[name=deployed]') ? 'new' : 'old']")
+        check("a new version deployed is offered with a reload, the page still all old (%s)" % old,
+              bool(ok and offered) and old == ["old", "old"])
+        browser.click(*point_of(browser, "notice-action"))
+        browser.wait_for("document.readyState === 'complete' && window.deployed === 'new'", PATIENCE)
+        wait_run(browser, 1)
+        new = browser.evaluate("[window.deployed || 'old', document.querySelector('meta[name=deployed]') ? 'new' : 'old']")
+        version = open(os.path.join(deployed, "sw.js")).read().split('const VERSION = "')[1].split('"')[0]
+        caches = browser.evaluate("caches.keys()")
+        check("after the reload every file is the new version's (%s), its cache alone kept (%s)" % (new, caches),
+              new == ["new", "new"] and caches == ["vortellan-" + version] and
+              browser.evaluate("Module.page.framesDrawn > 0 && !Module.page.notice"))
+    finally:
+        browser.close()
+        if served:
+            served.close()
+
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
 def main():
     if len(sys.argv) < 4:
         print(__doc__)
         return 64
     site_dir, headless, source = (os.path.abspath(a) for a in sys.argv[1:4])
+    # The checker beside the scripted host, whose words the page must use.
+    checker = os.path.join(os.path.dirname(headless), "vortellan-check")
     keep = sys.argv[4] if len(sys.argv) > 4 else None
     game = os.path.join(source, "data")
     work = tempfile.mkdtemp(prefix="vortellan-web-test-")
@@ -287,7 +474,8 @@ def main():
         click_screen(browser, 65, 175, 90, 15)  # FLY MISSION
         ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("the typical run ends, reporting %r" % (ended and ended["outcome"]),
-              bool(ended) and ended["outcome"] == "fly world 6: Defend Ford Island (P-26)")
+              bool(ended) and ended["outcome"] == "You chose to fly: Defend Ford Island (P-26), world 6." and
+              ended["explained"] == "In the full game the flight would start now; this page shows the menus only.")
         saved = download(browser, work, "fly")
         check("the downloaded mission.bat is the 38 bytes of the fly form (%r)" % saved, saved == FLY_FORM)
 
@@ -302,7 +490,7 @@ def main():
         browser.key("y", "KeyZ", 89, "y")
         ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("Esc then Y (the QWERTZ key marked Y) reports the quit (%r)" % (ended and ended["outcome"]),
-              bool(ended) and ended["outcome"] == "quit")
+              bool(ended) and ended["outcome"] == "You left the game.")
         saved = download(browser, work, "quit")
         check("the downloaded mission.bat is the 17 bytes of the quit form (%r)" % saved, saved == QUIT_FORM)
 
@@ -312,8 +500,9 @@ def main():
         pixels = canvas_pixels(browser) if ok else b""
         check("an author's directory dropped on the page (MAIN.PCX) is what the menu shows (%d differ)"
               % differing(pixels, author_menu), ok and pixels == author_menu and author_menu != demo_menu)
-        check("the page names the author's directory",
-              browser.evaluate("document.getElementById('files').textContent") == "your game directory (1 file)")
+        named = browser.evaluate("document.getElementById('files').textContent")
+        check("the page names the author's directory (%r)" % named,
+              named.startswith("your game directory (1 file), since "))
 
         # While a program runs, another directory stops it and starts a fresh PC with its files.
         demo_picture = open(os.path.join(game, "main.pcx"), "rb").read()
@@ -342,7 +531,7 @@ def main():
         browser.click(box[0], box[1])
         ended = browser.wait_for("Module.page.ended", PATIENCE)
         check("Stop ends the program as a quit (%r)" % ended,
-              bool(ended) and ended["outcome"] == "stopped: quit" and ended["bytes"] == len(QUIT_FORM))
+              bool(ended) and ended["outcome"] == "You stopped the game." and ended["bytes"] == len(QUIT_FORM))
 
         # The folder picker, after the end: the picked folder's own files, in any letter case,
         # and nothing from its subfolders.
@@ -358,6 +547,98 @@ def main():
         check("a folder picked after the end starts a fresh PC showing its Main.Pcx (%d differ)"
               % differing(pixels, author_menu), ok and pixels == author_menu)
 
+        # ---- Names no file of a game directory has, and the hand-off in capitals ------------
+        # (what is dropped, whether it holds a file to play, the names left out)
+        for files, plays, left_out in [({"sub/main.pcx": demo_picture, "MAIN.PCX": author_picture}, True, 1),
+                                       ({".": author_picture, "..": author_picture}, False, 2)]:
+            runs = browser.evaluate("Module.page.notice = '', Module.page.runs")
+            drop_files(browser, files)
+            notice = browser.wait_for("Module.page.notice", PATIENCE) or ""
+            if plays:
+                ok = wait_run(browser, runs + 1)
+                pixels = canvas_pixels(browser) if ok else b""
+                check("a drop with %s plays the good file (%d differ) and says it left out %d (%r)"
+                      % (sorted(files), differing(pixels, author_menu), left_out, notice),
+                      pixels == author_menu and notice.startswith("Left out %d name " % left_out))
+            else:
+                check("a drop of only %s leaves the program running and says so (%r)" % (sorted(files), notice),
+                      browser.evaluate("Module.page.running && Module.page.runs") == runs and
+                      notice.startswith("Left out %d names " % left_out))
+
+        # MISSION.BAT in capitals, as DOS directories have it: the program writes the hand-off
+        # into it, and the page reads it from there.
+        runs = browser.evaluate("Module.page.runs")
+        drop_files(browser, {"MAIN.PCX": author_picture, "MISSION.BAT": QUIT_FORM})
+        wait_run(browser, runs + 1)
+        ended = typical_run(browser)
+        check("with a MISSION.BAT the typical run reports the flight (%r)" % (ended and ended["outcome"]),
+              bool(ended) and ended["outcome"].startswith("You chose to fly") and ended["bytes"] == len(FLY_FORM))
+        check("the page offers MISSION.BAT's fly form", download(browser, work, "capitals") == FLY_FORM)
+
+        # ---- Files that stay --------------------------------------------------------------
+        zipped = download(browser, work, "export", "export", "vortellan-game.zip")
+        archive = zipfile.ZipFile(io.BytesIO(zipped or b"PK\x05\x06" + bytes(18)))
+        check("the exported zip holds the directory with its mission.bat (%s)" % archive.namelist(),
+              archive.testzip() is None and archive.read("MAIN.PCX") == author_picture and
+              archive.read("MISSION.BAT") == FLY_FORM and "pearl.pcx" in archive.namelist())
+        ok = reload(browser)
+        pixels = canvas_pixels(browser) if ok else b""
+        named = browser.evaluate("document.getElementById('files').textContent")
+        check("after a reload the dropped MAIN.PCX is what the menu shows (%d differ), named (%r)"
+              % (differing(pixels, author_menu), named),
+              pixels == author_menu and named.startswith("your game directory (2 files), since "))
+        browser.click(*point_of(browser, "forget"))
+        ok = wait_run(browser, 2)
+        check("Use the demo shows the demo", ok and canvas_pixels(browser) == demo_menu)
+        ok = reload(browser)
+        check("and after a reload the demo stays (%r)" % browser.evaluate("document.getElementById('files').textContent"),
+              ok and canvas_pixels(browser) == demo_menu and
+              browser.evaluate("document.getElementById('files').textContent") == "demo game directory")
+
+        # ---- A bad picture is said before the start ---------------------------------------
+        png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) + \
+            png_chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00")) + png_chunk(b"IEND", b"")
+        expected = checker_errors(checker, game, {"main.pcx": png}, work, "png_checked")
+        drop_files(browser, {"main.pcx": png})
+        shown = browser.wait_for("document.getElementById('check').classList.contains('shown') && "
+                                 "Module.page.checked", PATIENCE)
+        check("a PNG named main.pcx is reported before the start, in vortellan-check's words (%r)" % shown,
+              bool(shown) and shown == expected and shown[0].startswith("main.pcx: is a PNG image, not a PCX"))
+        runs = browser.evaluate("Module.page.runs")
+        browser.click(*point_of(browser, "anyway"))
+        check("Play anyway starts the program on it", wait_run(browser, runs + 1))
+
+        # A run-time error's end: its line and what vortellan-check says of the cause.
+        browser.click(*point_of(browser, "forget"))
+        wait_run(browser, runs + 2)
+        browser.evaluate("FS.unlink('/game/mission7.txt'), true")
+        ended = typical_run(browser)
+        game_without = os.path.join(work, "without_briefing")
+        shutil.copytree(game, game_without)
+        os.remove(os.path.join(game_without, "mission7.txt"))
+        expected = checker_errors(checker, game_without, {}, work, "briefing_checked")
+        check("after a run-time error the page says what the author can do, as vortellan-check (%r)"
+              % (ended and ended["advice"]),
+              bool(ended) and ended["outcome"] == "The game stopped with run-time error 2." and
+              ended["advice"] == expected and len(expected) == 1)
+
+        # A fresh profile: the exported zip, and a folder's zip made by another tool (deflated),
+        # dropped on the page, play the same pictures.
+        browser.close()
+        browser = chromium_page.Browser(1280, 1000)
+        browser.navigate(site.url)
+        wait_run(browser, 1)
+        other = io.BytesIO()
+        with zipfile.ZipFile(other, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("my game/", b"")
+            z.writestr("my game/Main.Pcx", author_picture)
+        for n, (name, data) in enumerate([("vortellan-game.zip", zipped or b""), ("my game.zip", other.getvalue())]):
+            drop_files(browser, {name: data})
+            ok = wait_run(browser, 2 + n)
+            pixels = canvas_pixels(browser) if ok else b""
+            check("%s dropped on a fresh profile plays its pictures (%d differ)" % (name, differing(pixels, author_menu)),
+                  pixels == author_menu)
+
         # A site put up without its program: the page says what failed, in place of an end.
         broken_dir = os.path.join(work, "broken_site")
         shutil.copytree(site_dir, broken_dir)
@@ -370,6 +651,26 @@ def main():
             broken.close()
         check("a site without its program says the program failed in the browser (%r)" % ended,
               bool(ended) and ended["outcome"] == "The program failed in the browser" and "wasm" in ended["report"])
+        # The browser's storage full (a fresh profile given 200 KB): one line, and the page plays
+        # the files from memory.
+        browser.close()
+        browser = chromium_page.Browser(1280, 1000)
+        browser.navigate(site.url)
+        wait_run(browser, 1)
+        browser.page_call("Storage.overrideQuotaForOrigin", origin=site.url.rstrip("/"), quotaSize=200_000)
+        runs = browser.evaluate("Module.page.notice = '', Module.page.runs")
+        drop_files(browser, {"MAIN.PCX": author_picture, "notes.dat": os.urandom(400_000)})
+        notice = browser.wait_for("Module.page.notice", PATIENCE)
+        ok = wait_run(browser, runs + 1)
+        check("with the storage full the page says so in one line (%r) and plays from memory" % notice,
+              notice == "Your files could not be kept in this browser: its storage is full. "
+                        "The page plays them from memory." and ok and canvas_pixels(browser) == author_menu)
+
+        browser.close()
+        browser = None
+
+        phones(site, keep)
+        offline_and_new_version(site_dir, source, work)
     finally:
         if browser:
             if failures:

@@ -1,9 +1,11 @@
 // make_icon DIR: draws VORTELLAN's icon at every installed size into the hicolor layout under
 // DIR (DIR/48x48/apps/vortellan.png and so on), from the code the window host sets it with.
+// make_icon --size N FILE: one size into FILE (the web page's icons, hosts/web/site/).
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -32,8 +34,18 @@ bool WriteRgbaPng(const std::string& path, const std::vector<uint8_t>& rgba, int
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--size") {
+    const int size = std::atoi(argv[2]);
+    if (size < 16 || size > 1024) {
+      std::fprintf(stderr, "make_icon: a size from 16 to 1024, not %s\n", argv[2]);
+      return 64;
+    }
+    if (WriteRgbaPng(argv[3], window_host::DrawIcon(size), size)) return 0;
+    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[3]);
+    return 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_icon DIR\n");
+    std::fprintf(stderr, "usage: make_icon DIR | make_icon --size N FILE\n");
     return 64;
   }
   for (const int size : window_host::kIconSizes) {

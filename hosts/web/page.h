@@ -15,6 +15,7 @@ enum class PageEvent : int32_t {
   FocusLost = 5,      // every key and button is let go
   Resized = 6,        // the canvas changed size: draw again
   Stop = 7,           // the player stopped the program, or the page is going away
+  PointerKind = 8,    // a: 1 when the last input was a touch, 0 when it was the mouse
 };
 
 struct PageEventData {

@@ -5,7 +5,13 @@ set(WEB_DIR ${CMAKE_SOURCE_DIR}/hosts/web)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(MAKE_DIRECTORY ${SITE_DIR})
-add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp)
+# The checker's file and picture checks come along, so the page reports a bad picture before
+# it starts (its briefing checks need ICU, which the web build does not have).
+# (tools/check/web/ is the page's entry to them; the hosts stay side by side, none including the
+# tools.)
+add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp
+  ${CMAKE_SOURCE_DIR}/tools/check/web/page_check.cpp ${CMAKE_SOURCE_DIR}/tools/check/game_directory.cpp
+  ${CMAKE_SOURCE_DIR}/tools/check/picture_check.cpp)
 target_link_libraries(vortellan_web PRIVATE vortellan_host_common vortellan_key_translation)
 
 # The demo game directory, packed into the site and unpacked into memory as /demo.
@@ -22,15 +28,27 @@ target_link_options(vortellan_web PRIVATE
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   "SHELL:-sASYNCIFY_IMPORTS=['web_page_yield','web_page_wait']"
+  # The checks never wait for the page: their code needs none of Asyncify's unwinding.
+  "SHELL:-sASYNCIFY_REMOVE=['web_check','check::*']"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
   "SHELL:--js-library ${PAGE_LIBRARY}"
   ${PRELOAD_OPTIONS})
+
+# The page itself: its code, the zip archives of export and import, the manifest and the icons
+# that make it installable.
+set(PAGE_FILES index.html page.js zip.js manifest.webmanifest icon-192.png icon-512.png)
+foreach(page ${PAGE_FILES})
+  configure_file(${WEB_DIR}/site/${page} ${SITE_DIR}/${page} COPYONLY)
+endforeach()
+
+# The service worker last, stamped with the version of everything else in the site.
+add_custom_command(TARGET vortellan_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${SITE_DIR} -DSW_TEMPLATE=${WEB_DIR}/site/sw.js
+    -P ${WEB_DIR}/stamp_site.cmake
+  COMMENT "Stamping the site's version into its service worker")
+# A change to any page file links again, and so stamps a new version.
+list(TRANSFORM PAGE_FILES PREPEND ${WEB_DIR}/site/ OUTPUT_VARIABLE PAGE_SOURCES)
 set_target_properties(vortellan_web PROPERTIES
   OUTPUT_NAME vortellan
   RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
-  LINK_DEPENDS "${PAGE_LIBRARY};${DEMO_FILES}")
-
-# The page itself.
-foreach(page index.html page.js)
-  configure_file(${WEB_DIR}/site/${page} ${SITE_DIR}/${page} COPYONLY)
-endforeach()
+  LINK_DEPENDS "${PAGE_LIBRARY};${DEMO_FILES};${WEB_DIR}/site/sw.js;${PAGE_SOURCES}")

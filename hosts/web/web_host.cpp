@@ -47,6 +47,12 @@ bool WebHost::HandleEvent(pc::Machine& machine, const PageEventData& event) {
     case PageEvent::Resized:
       Redraw();
       return false;
+    case PageEvent::PointerKind:
+      if ((event.a != 0) != touch_) {
+        touch_ = event.a != 0;
+        PictureChanged();
+      }
+      return false;
     case PageEvent::Stop:
       // As the window host's close: the program ends as its quit does.
       RequestStop(hosts::StopRequest::WindowClosed);
@@ -73,7 +79,10 @@ void WebHost::HideHostPointer(bool hidden) { web_page_hide_pointer(hidden); }
 
 void WebHost::ShowFrame(pc::Machine& machine, bool changed) {
   if (changed) {
-    pc::ComposeFrame(machine, *frame_);
+    if (touch_)
+      pc::ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), false, 0, 0, *frame_);
+    else
+      pc::ComposeFrame(machine, *frame_);
     for (int p = 0; p < pc::kFrameWidth * pc::kFrameHeight; ++p) {
       std::copy_n(frame_->data() + p * 3, 3, rgba_->data() + p * 4);
       (*rgba_)[p * 4 + 3] = 255;

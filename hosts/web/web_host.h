@@ -21,6 +21,7 @@ class WebHost : public hosts::PacedHost {
   explicit WebHost(hosts::Timing timing = {}) : PacedHost({}, std::move(timing)) {}
 
   const pc::Frame& LastFrame() const { return *frame_; }
+  bool Touch() const { return touch_; }
 
  private:
   bool FetchEvents(pc::Machine& machine) override;
@@ -34,6 +35,9 @@ class WebHost : public hosts::PacedHost {
   bool HandleKey(pc::Machine& machine, const PageEventData& event);
   void Render();
 
+  // The last input was a touch: the driver's cursor is left off the frames (the driver keeps
+  // it shown or hidden as the program set it) until the mouse moves again.
+  bool touch_ = false;
   std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
   std::unique_ptr<std::array<uint8_t, pc::kFrameWidth* pc::kFrameHeight* 4>> rgba_ =
       std::make_unique<std::array<uint8_t, pc::kFrameWidth * pc::kFrameHeight * 4>>();

@@ -46,11 +46,12 @@ def find_chromium():
 
 
 class Site:
-    """The site's directory on http://127.0.0.1:PORT/, served from a thread."""
+    """The site's directory on http://127.0.0.1:PORT/, served from a thread (PORT chosen by the
+    system, or given: a site served again at the same address is the same origin)."""
 
-    def __init__(self, directory):
+    def __init__(self, directory, port=0):
         handler = functools.partial(QuietHandler, directory=directory)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 

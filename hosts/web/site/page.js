@@ -1,13 +1,16 @@
-// The page around the program: the canvas it draws on, the player's keys and pointer on their
-// way to it (as events the web host takes at each poll), the game directory it runs in, and
-// what the page shows when it ends. The program itself is vortellan.js / vortellan.wasm.
+// The page around the program: the canvas it draws on, the player's keys, pointer and touches on
+// their way to it (as events the web host takes at each poll), the game directory it runs in and
+// the copy of it the browser keeps, and what the page shows when it ends. The program itself is
+// vortellan.js / vortellan.wasm; zip.js packs and unpacks game directories; sw.js keeps the site
+// for offline use.
 "use strict";
 
 var Module = (function () {
   const SCREEN_W = 320, SCREEN_H = 200;
-  const EVENT = { keyDown: 1, keyUp: 2, pointerMove: 3, pointerButton: 4, focusLost: 5, resized: 6, stop: 7 };
+  const EVENT = { keyDown: 1, keyUp: 2, pointerMove: 3, pointerButton: 4, focusLost: 5, resized: 6, stop: 7,
+    pointerKind: 8 };
   const $ = (id) => document.getElementById(id);
-  const stage = $("stage"), canvas = $("screen");
+  const stage = $("stage"), canvas = $("screen"), loading = $("loading");
   const context = canvas.getContext("2d", { alpha: false });
   const screen = document.createElement("canvas");
   screen.width = SCREEN_W;
@@ -20,7 +23,7 @@ var Module = (function () {
   // ---- The host's side: events, waits, frames --------------------------------------------
 
   const events = [];
-  let waiting = null, waitTimer = 0;
+  let waiting = null, waitTimer = 0, waitForever = false;
   const channel = new MessageChannel();
   let nextTaskCallbacks = [];
   channel.port1.onmessage = () => {
@@ -54,6 +57,8 @@ var Module = (function () {
     lastFrameMs: 0,
     tasks: 0,
     waits: 0,
+    // The program sleeps until the player does something, with nothing of theirs queued.
+    waitingForPlayer: () => waiting !== null && waitForever && !events.length,
     nextEvent: () => events.shift(),
     canvasSize: () => [canvas.clientWidth, canvas.clientHeight, canvas.width, canvas.height],
     nextTask,
@@ -61,6 +66,7 @@ var Module = (function () {
       ++page.waits;
       if (events.length) return nextTask(() => wakeUp(1));
       waiting = wakeUp;
+      waitForever = timeoutMs < 0;
       // A negative time: the program waits for the player alone, so only an event wakes it.
       if (timeoutMs >= 0)
         waitTimer = setTimeout(() => {
@@ -91,6 +97,7 @@ var Module = (function () {
       context.drawImage(source, x, y, w, h);
       page.lastFrameMs = performance.now();
       if (!page.framesDrawn++ && !page.firstFrameMs) page.firstFrameMs = page.lastFrameMs;
+      loading.classList.add("done");
     },
     hidePointer(hidden) {
       canvas.style.cursor = hidden ? "none" : "";
@@ -148,6 +155,8 @@ var Module = (function () {
     return event.target instanceof HTMLInputElement || event.metaKey || event.code === "F12";
   }
   window.addEventListener("keydown", (event) => {
+    // A keyboard is there: the on-screen keys are not needed.
+    document.body.classList.remove("touch");
     if (!page.running || forPage(event)) return;
     if ((event.code === "Enter" || event.code === "NumpadEnter") && event.altKey) {
       event.preventDefault();
@@ -171,38 +180,226 @@ var Module = (function () {
     if (document.hidden) queue(EVENT.focusLost);
   });
 
-  // ---- The pointer ------------------------------------------------------------------------
+  // ---- The pointer and touches --------------------------------------------------------
 
-  function pointer(type, event) {
-    const box = canvas.getBoundingClientRect();
-    queue(type, Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top), event.buttons & 7);
+  // Whether the last input was a touch: the host then leaves the driver's cursor off the picture
+  // (a finger needs no arrow), and the page shows its on-screen keys.
+  let touching = false;
+  function lastInput(touch) {
+    if (touch === touching) return;
+    touching = touch;
+    queue(EVENT.pointerKind, touch ? 1 : 0);
+    if (touch) document.body.classList.add("touch");
   }
-  canvas.addEventListener("pointermove", (event) => pointer(EVENT.pointerMove, event));
+  function at(event) {
+    const box = canvas.getBoundingClientRect();
+    return [Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)];
+  }
+  function pointer(type, event, buttons = event.buttons & 7) {
+    const [x, y] = at(event);
+    queue(type, x, y, buttons);
+  }
+
+  // A finger is the mouse: a tap is a click where it lands, a drag moves the pointer (no button
+  // held), a long press is a click of the right button.
+  const TAP_MOVE = 12, LONG_PRESS_MS = 500;
+  let finger = null;  // {id, x, y, moved, timer, long}
+  function fingerDown(event) {
+    if (finger) return;
+    finger = { id: event.pointerId, x: event.clientX, y: event.clientY, moved: false, long: false };
+    finger.timer = setTimeout(() => {
+      if (!finger || finger.moved) return;
+      finger.long = true;
+      pointer(EVENT.pointerMove, event, 0);
+      pointer(EVENT.pointerButton, event, 2);
+      pointer(EVENT.pointerButton, event, 0);
+    }, LONG_PRESS_MS);
+  }
+  function fingerMove(event) {
+    if (!finger || finger.id !== event.pointerId) return;
+    if (!finger.moved && Math.hypot(event.clientX - finger.x, event.clientY - finger.y) < TAP_MOVE) return;
+    finger.moved = true;
+    pointer(EVENT.pointerMove, event, 0);
+  }
+  function fingerUp(event, cancelled) {
+    if (!finger || finger.id !== event.pointerId) return;
+    clearTimeout(finger.timer);
+    if (!finger.moved && !finger.long && !cancelled) {
+      pointer(EVENT.pointerMove, event, 0);
+      pointer(EVENT.pointerButton, event, 1);
+      pointer(EVENT.pointerButton, event, 0);
+    }
+    finger = null;
+  }
+
+  canvas.addEventListener("pointermove", (event) => {
+    if (event.pointerType === "touch") return fingerMove(event);
+    lastInput(false);
+    pointer(EVENT.pointerMove, event);
+  });
   canvas.addEventListener("pointerdown", (event) => {
     canvas.focus();
     canvas.setPointerCapture(event.pointerId);
     event.preventDefault();
+    if (wantsFullscreen && !document.fullscreenElement) enterFullscreen();
+    if (event.pointerType === "touch") {
+      lastInput(true);
+      return fingerDown(event);
+    }
+    lastInput(false);
     pointer(EVENT.pointerButton, event);
   });
-  canvas.addEventListener("pointerup", (event) => pointer(EVENT.pointerButton, event));
+  canvas.addEventListener("pointerup", (event) => {
+    if (event.pointerType === "touch") return fingerUp(event, false);
+    pointer(EVENT.pointerButton, event);
+  });
+  canvas.addEventListener("pointercancel", (event) => {
+    if (event.pointerType === "touch") fingerUp(event, true);
+  });
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+
+  // The on-screen keys: Esc, Enter, Y and N by the same path as the keyboard's.
+  const keyLabels = { Escape: 27, Enter: 13, KeyY: 121, KeyN: 110 };
+  for (const button of document.querySelectorAll("#keys button")) {
+    const code = button.dataset.key;
+    button.addEventListener("pointerdown", (event) => {
+      event.preventDefault();
+      queue(EVENT.keyDown, places[code], keyLabels[code], 0);
+      queue(EVENT.keyUp, places[code]);
+    });
+    button.addEventListener("click", (event) => event.preventDefault());
+  }
+  if (matchMedia("(hover: none) and (pointer: coarse)").matches) document.body.classList.add("touch");
 
   // ---- Full screen ------------------------------------------------------------------------
 
+  // Remembered: a page loaded again goes back to full screen at the first tap or click, since
+  // the browser allows it only on the player's gesture.
+  let wantsFullscreen = false;
+  function enterFullscreen() {
+    if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  }
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else enterFullscreen();
   }
+  document.addEventListener("fullscreenchange", () => {
+    wantsFullscreen = !!document.fullscreenElement;
+    store.saveSettings({ fullscreen: wantsFullscreen });
+  });
   $("fullscreen").addEventListener("click", () => {
     toggleFullscreen();
+    closeMenu();
     canvas.focus();
   });
 
+  // ---- The header's menu, notices, help -----------------------------------------------------
+
+  const bar = $("bar");
+  function closeMenu() {
+    bar.classList.remove("open");
+    $("menu").setAttribute("aria-expanded", "false");
+  }
+  $("menu").addEventListener("click", () => {
+    const open = !bar.classList.contains("open");
+    bar.classList.toggle("open", open);
+    $("menu").setAttribute("aria-expanded", String(open));
+  });
+  $("controls").addEventListener("click", (event) => {
+    if (event.target.tagName === "BUTTON") closeMenu();
+  });
+
+  // One line under the header: what the page could not do, or the news of a new version.
+  let noticeAction = null;
+  function notify(text, action, onAction) {
+    $("notice-text").textContent = text;
+    const button = $("notice-action");
+    button.hidden = !action;
+    button.textContent = action || "";
+    noticeAction = onAction || null;
+    $("notice").hidden = !text;
+    page.notice = text;
+    fitCanvas();
+  }
+  $("notice-action").addEventListener("click", () => noticeAction && noticeAction());
+
+  $("help-button").addEventListener("click", () => $("help").classList.add("shown"));
+  $("help-close").addEventListener("click", () => {
+    $("help").classList.remove("shown");
+    canvas.focus();
+  });
+
+  // ---- The copy the browser keeps -------------------------------------------------------------
+
+  // IndexedDB, one record a key, each written in one transaction: a record is stored whole or
+  // not at all. When the browser refuses (its storage full, a private window without storage)
+  // the page says so in one line and plays from memory.
+  const store = (function () {
+    let opening = null;
+    function open() {
+      if (!opening)
+        opening = new Promise((resolve, reject) => {
+          if (!window.indexedDB) return reject(new Error("this browser keeps no files for pages"));
+          const request = indexedDB.open("vortellan", 1);
+          request.onupgradeneeded = () => request.result.createObjectStore("records");
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => reject(request.error);
+        });
+      return opening;
+    }
+    async function run(mode, work) {
+      const db = await open();
+      return new Promise((resolve, reject) => {
+        const transaction = db.transaction("records", mode);
+        const result = work(transaction.objectStore("records"));
+        transaction.oncomplete = () => resolve(result.result);
+        transaction.onabort = transaction.onerror = () => reject(transaction.error || new Error("not stored"));
+      });
+    }
+    function refused(error) {
+      const full = error && (error.name === "QuotaExceededError" || /quota/i.test(String(error.message)));
+      notify(full ? "Your files could not be kept in this browser: its storage is full. The page plays them from memory."
+                  : "Your files could not be kept in this browser (" + (error && error.message || error) +
+                    "). The page plays them from memory.");
+      ++page.storeRefusals;
+      return false;
+    }
+    return {
+      get: (key) => run("readonly", (records) => records.get(key)).catch(() => undefined),
+      put: (key, value) => run("readwrite", (records) => records.put(value, key)).then(() => true, refused),
+      remove: (key) => run("readwrite", (records) => records.delete(key)).then(() => true, refused),
+      saveSettings(change) {
+        settings = Object.assign({}, settings, change);
+        return this.put("settings", settings);
+      },
+    };
+  })();
+  let settings = {};
+
   // ---- The game directory -----------------------------------------------------------------
 
-  const DEMO = "/demo", GAME = "/game";
-  let authorFiles = [];  // {name, data}: the author's own files, over the demo's
+  const DEMO = "/demo", GAME = "/game", HAND_OFF = "mission.bat";
+  // The author's own files, over the demo's: {name, since, files: [{name, data}]}, or null.
+  let directory = null;
   let startAgain = false;
+
+  // The entry of a directory that a DOS name stands for, as the emulated DOS chooses it: the
+  // name in lower case if it is there, else the first in byte order of those equal to it but
+  // for the letter case of A to Z. null when there is none.
+  function dosEntry(path, dosName) {
+    const lower = dosName.toLowerCase();
+    const names = FS.analyzePath(path).exists ? FS.readdir(path) : [];
+    if (names.includes(lower)) return lower;
+    const same = (a) => a.length === lower.length && a.replace(/[A-Z]/g, (c) => c.toLowerCase()) === lower;
+    let best = null;
+    for (const name of names) if (same(name) && (best === null || name < best)) best = name;
+    return best;
+  }
+  // A name DOS can have for a file of the directory itself: not empty, not "." or "..", and no
+  // path in it.
+  function fileName(name) {
+    return typeof name === "string" && name !== "" && name !== "." && name !== ".." && !/[/\\:\0]/.test(name);
+  }
 
   function removeTree(path) {
     if (!FS.analyzePath(path).exists) return;
@@ -219,25 +416,70 @@ var Module = (function () {
   function prepareGame() {
     removeTree(GAME);
     FS.mkdir(GAME);
-    const replaced = new Set(authorFiles.map((f) => f.name.toLowerCase()));
+    const files = directory ? directory.files : [];
+    const replaced = new Set(files.map((f) => f.name.toLowerCase()));
     for (const name of FS.readdir(DEMO)) {
       if (name === "." || name === ".." || replaced.has(name.toLowerCase())) continue;
       FS.writeFile(GAME + "/" + name, FS.readFile(DEMO + "/" + name));
     }
-    for (const f of authorFiles) FS.writeFile(GAME + "/" + f.name, f.data);
+    for (const f of files) FS.writeFile(GAME + "/" + f.name, f.data);
   }
 
-  async function takeFiles(files) {
-    const taken = [];
-    for (const file of files) {
-      // A game directory is flat: what sits in a picked folder's subfolders is not the program's.
-      const path = file.webkitRelativePath || file.name;
-      if (path.split("/").length > 2) continue;
-      taken.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
+  function describeDirectory() {
+    if (!directory) {
+      $("files").textContent = "demo game directory";
+      $("forget").disabled = true;
+      return;
     }
+    const n = directory.files.length;
+    const since = new Date(directory.since);
+    $("files").textContent = "your game directory " + (directory.name ? directory.name + " " : "") + "(" + n +
+      (n === 1 ? " file" : " files") +
+      "), since " + since.toLocaleDateString(undefined, { day: "numeric", month: "short" }) + " " +
+      since.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
+    $("files").title = directory.files.map((f) => f.name).join(", ");
+    $("forget").disabled = false;
+  }
+
+  // Takes files as [{name, data}] (a zip among them is unpacked), keeps them, and starts on them.
+  async function takeFiles(found, name) {
+    const taken = [], skipped = [];
+    for (const file of found) {
+      if (found.length === 1 && Zip.isZip(file.data)) {
+        let unpacked;
+        try {
+          unpacked = await Zip.read(file.data);
+        } catch (error) {
+          notify(file.name + ": " + error.message);
+          return;
+        }
+        // A zip of a folder keeps its files under the folder's name.
+        const folders = new Set(unpacked.map((f) => f.name.split("/")[0]));
+        const folder = folders.size === 1 && unpacked.every((f) => f.name.includes("/")) ? [...folders][0] + "/" : "";
+        for (const f of unpacked) {
+          if (f.name.endsWith("/")) continue;
+          const inner = f.name.startsWith(folder) ? f.name.slice(folder.length) : f.name;
+          if (fileName(inner)) taken.push({ name: inner, data: f.data });
+          else skipped.push(f.name);
+        }
+        name = file.name.replace(/\.zip$/i, "");
+        continue;
+      }
+      if (fileName(file.name)) taken.push(file);
+      else skipped.push(file.name);
+    }
+    if (skipped.length)
+      notify("Left out " + skipped.length + (skipped.length === 1 ? " name" : " names") +
+        " that no file of a game directory has: " + skipped.map((n) => JSON.stringify(n)).join(", "));
+    else notify("");
     if (!taken.length) return;
-    authorFiles = taken;
-    $("files").textContent = "your game directory (" + taken.length + (taken.length === 1 ? " file)" : " files)");
+    directory = { name: name || "", since: Date.now(), files: taken };
+    describeDirectory();
+    await store.put("directory", directory);
+    restart();
+  }
+  function restart() {
+    $("help").classList.remove("shown");
     if (page.running) {
       startAgain = true;
       queue(EVENT.stop);
@@ -245,16 +487,35 @@ var Module = (function () {
       start();
     }
   }
-  $("folder").addEventListener("change", (event) => takeFiles([...event.target.files]));
+
+  // What a file list (picked or dropped) holds of a game directory: a flat directory, so what
+  // sits in a picked folder's subfolders is not the program's.
+  async function readFiles(files) {
+    const taken = [];
+    for (const file of files) {
+      const path = file.webkitRelativePath || file.name;
+      if (path.split("/").length > 2) continue;
+      taken.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
+    }
+    return taken;
+  }
+  $("folder").addEventListener("change", async (event) => {
+    const files = [...event.target.files];
+    const folder = files.length && files[0].webkitRelativePath ? files[0].webkitRelativePath.split("/")[0] : "";
+    takeFiles(await readFiles(files), folder);
+    event.target.value = "";
+  });
 
   async function droppedFiles(transfer) {
     const files = [];
+    let folder = "";
     const entries = [...(transfer.items || [])].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry());
     for (const entry of entries) {
       if (!entry) continue;
       if (entry.isFile) {
         files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
       } else if (entry.isDirectory) {
+        folder = entry.name;
         // A folder's reader hands its entries over in batches, until an empty one.
         const reader = entry.createReader();
         for (;;) {
@@ -265,7 +526,10 @@ var Module = (function () {
         }
       }
     }
-    return files.length ? files : [...(transfer.files || [])];
+    const list = files.length ? files : [...(transfer.files || [])];
+    const taken = [];
+    for (const file of list) taken.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
+    return { files: taken, folder };
   }
   stage.addEventListener("dragover", (event) => {
     event.preventDefault();
@@ -275,8 +539,41 @@ var Module = (function () {
   stage.addEventListener("drop", async (event) => {
     event.preventDefault();
     stage.classList.remove("dragging");
-    takeFiles(await droppedFiles(event.dataTransfer));
+    const dropped = await droppedFiles(event.dataTransfer);
+    takeFiles(dropped.files, dropped.folder);
   });
+
+  // "Use the demo": the stored copy is emptied and the demo plays.
+  async function forget() {
+    directory = null;
+    describeDirectory();
+    await store.remove("directory");
+    await store.remove("handOff");
+    notify("");
+    restart();
+  }
+  $("forget").addEventListener("click", forget);
+
+  // The game directory as it stands in the page, its mission.bat with it, as a zip.
+  function exportZip() {
+    const files = [];
+    const source = FS.analyzePath(GAME).exists ? GAME : DEMO;
+    for (const name of FS.readdir(source)) {
+      const path = source + "/" + name;
+      if (name === "." || name === ".." || FS.isDir(FS.stat(path).mode)) continue;
+      files.push({ name, data: FS.readFile(path) });
+    }
+    const bytes = Zip.write(files);
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/zip" }));
+    link.download = (directory && directory.name ? directory.name : "vortellan-game") + ".zip";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    page.exported = files.map((f) => f.name);
+  }
+  $("export").addEventListener("click", exportZip);
 
   // ---- A run and its end ------------------------------------------------------------------
 
@@ -284,45 +581,99 @@ var Module = (function () {
   function readFile(path) {
     return FS.analyzePath(path).exists ? FS.readFile(path) : null;
   }
+  // The errors vortellan-check reports for the game directory's files and pictures, one a line.
+  function checkGame() {
+    return Module.ccall("web_check", "string", ["string"], [GAME]).split("\n").filter((line) => line);
+  }
   function showEnd(status) {
-    const bat = readFile(GAME + "/mission.bat");
+    const handOff = dosEntry(GAME, HAND_OFF);
+    const bat = handOff ? readFile(GAME + "/" + handOff) : null;
     const text = bat ? new TextDecoder("latin1").decode(bat) : "";
     const report = UTF8ToString(Module._web_error_output()).split("\n")[0];
     const fly = /^fly -wworld(\S*)\.fst\r?$/m.exec(text);
-    let outcome;
-    if (status !== 0) outcome = "The program stopped with a run-time error (" + status + ")";
-    else if (fly) {
+    let outcome, explained = "", advice = [];
+    if (status !== 0) {
+      outcome = "The game stopped with run-time error " + status + ".";
+      advice = checkGame();
+      explained = advice.length ? "What the author of the game directory can do:" : "";
+    } else if (fly) {
       const name = Module.ccall("web_mission_name", "string", ["string"], [fly[1]]);
-      outcome = "fly world " + fly[1] + (name ? ": " + name : "");
-    } else outcome = Module._web_stopped_by_page() ? "stopped: quit" : "quit";
+      outcome = "You chose to fly: " + (name ? name + ", " : "") + "world " + fly[1] + ".";
+      explained = "In the full game the flight would start now; this page shows the menus only.";
+    } else if (Module._web_stopped_by_page()) {
+      outcome = "You stopped the game.";
+    } else {
+      outcome = "You left the game.";
+    }
     $("outcome").textContent = outcome;
-    $("report").textContent = report;
+    $("explained").textContent = explained;
+    $("report").textContent = [report, ...advice].filter((line) => line).join("\n");
     const download = $("download");
     if (downloadUrl) URL.revokeObjectURL(downloadUrl);
     downloadUrl = "";
     if (bat) {
       downloadUrl = URL.createObjectURL(new Blob([bat], { type: "application/octet-stream" }));
       download.href = downloadUrl;
-      download.textContent = "Download mission.bat (" + bat.length + " bytes)";
+      download.textContent = "mission.bat, the hand-off file for the DOS game (" + bat.length + " bytes)";
       download.dataset.bytes = String(bat.length);
       download.hidden = false;
+      store.put("handOff", { bytes: bat, at: Date.now() });
     } else {
       download.hidden = true;
     }
+    $("again").hidden = false;
     $("result").classList.add("shown");
-    page.ended = { status, outcome, report, bytes: bat ? bat.length : -1 };
+    page.ended = { status, outcome, explained, report, advice, bytes: bat ? bat.length : -1 };
     $("again").focus();
   }
 
-  async function start() {
+  // Before the program starts on the author's files: the checks of vortellan-check, and the
+  // errors shown with "Play anyway".
+  function start() {
     page.ended = null;
+    page.checked = null;
+    $("result").classList.remove("shown");
+    $("check").classList.remove("shown");
+    try {
+      prepareGame();
+    } catch (error) {
+      return failedToPrepare(error);
+    }
+    if (directory) {
+      const problems = checkGame();
+      page.checked = problems;
+      if (problems.length) {
+        $("problems").textContent = problems.join("\n");
+        $("check").classList.add("shown");
+        $("anyway").focus();
+        return;
+      }
+    }
+    run();
+  }
+  $("anyway").addEventListener("click", () => {
+    $("check").classList.remove("shown");
+    run();
+  });
+  $("check-demo").addEventListener("click", forget);
+
+  function failedToPrepare(error) {
+    $("outcome").textContent = "The page could not prepare the game directory.";
+    $("explained").textContent = "";
+    $("report").textContent = String(error && error.message || error);
+    $("download").hidden = true;
+    $("again").hidden = false;
+    $("result").classList.add("shown");
+    page.ended = { status: -1, outcome: $("outcome").textContent, report: String(error), bytes: -1 };
+  }
+
+  async function run() {
     page.framesDrawn = 0;
     ++page.runs;
-    $("result").classList.remove("shown");
     events.length = 0;
     canvas.style.cursor = "";
-    prepareGame();
     page.running = true;
+    if (touching) queue(EVENT.pointerKind, 1);
     $("stop").disabled = false;
     canvas.focus();
     const status = await Module.ccall("web_run", "number", ["string"], [GAME], { async: true });
@@ -343,8 +694,10 @@ var Module = (function () {
   // site): the page says so in place of an end the program never reached.
   function failed(what) {
     page.running = false;
+    loading.classList.add("done");
     $("stop").disabled = true;
     $("outcome").textContent = "The program failed in the browser";
+    $("explained").textContent = "";
     $("report").textContent = String(what);
     $("download").hidden = true;
     $("again").hidden = true;
@@ -352,11 +705,64 @@ var Module = (function () {
     page.ended = { status: -1, outcome: $("outcome").textContent, report: String(what), bytes: -1 };
   }
 
+  // The page's own start: the stored copy and settings read while the program downloads.
+  const restored = Promise.all([store.get("directory"), store.get("settings")]).then(([kept, saved]) => {
+    if (kept && Array.isArray(kept.files) && kept.files.length) directory = kept;
+    settings = saved || {};
+    wantsFullscreen = !!settings.fullscreen;
+    describeDirectory();
+  });
+  async function programReady() {
+    await restored;
+    start();
+  }
+
+  // The loading line: emscripten reports its downloads as "... (done/total)".
+  function status(text) {
+    const bar = $("loading-bar"), m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
+    if (m) {
+      bar.max = Number(m[2]);
+      bar.value = Number(m[1]);
+    }
+    if (text) $("loading-text").textContent = "Loading the game\u2026";
+  }
+
+  // ---- Offline: the service worker ----------------------------------------------------------
+
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    let reloading = false;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      // A new version took over: this page's files are the old one's, so it loads afresh.
+      if (page.updateOffered && !reloading) {
+        reloading = true;
+        location.reload();
+      }
+    });
+    navigator.serviceWorker.register("sw.js").then((registration) => {
+      function offer(worker) {
+        page.updateOffered = true;
+        notify("A new version is ready.", "Reload", () => worker.postMessage("take over"));
+      }
+      function watch(worker) {
+        worker.addEventListener("statechange", () => {
+          if (worker.state === "installed" && navigator.serviceWorker.controller) offer(worker);
+        });
+      }
+      if (registration.waiting && navigator.serviceWorker.controller) offer(registration.waiting);
+      if (registration.installing) watch(registration.installing);
+      registration.addEventListener("updatefound", () => watch(registration.installing));
+      page.serviceWorker = true;
+    }).catch((error) => console.warn("no offline copy: " + error));
+  }
+
+  describeDirectory();
+  page.storeRefusals = 0;
   return {
     page,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: start,
+    setStatus: status,
+    onRuntimeInitialized: programReady,
     onAbort: failed,
   };
 })();

@@ -1,0 +1,20 @@
+# Writes the service worker of the site in SITE_DIR from its template SW_TEMPLATE: its version is
+# a hash of every other file of the site, so any change makes a new version, and its list is
+# those files. Run by the web build after the program and the page are in place.
+file(GLOB files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(hashes "")
+set(list "")
+foreach(name ${files})
+  file(SHA256 ${SITE_DIR}/${name} hash)
+  string(APPEND hashes "${name} ${hash}\n")
+  if(list)
+    string(APPEND list ", ")
+  endif()
+  string(APPEND list "\"${name}\"")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING ${version} 0 16 SITE_VERSION)
+set(SITE_FILES ${list})
+configure_file(${SW_TEMPLATE} ${SITE_DIR}/sw.js @ONLY)
