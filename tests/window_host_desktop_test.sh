@@ -222,17 +222,17 @@ within_display() {
   test "$FRAME_X" -ge 0 -a "$FRAME_Y" -ge 0 -a $((FRAME_X + FRAME_W)) -le 1024 -a $((FRAME_Y + FRAME_H)) -le 768
 }
 
-# Five starts in a row from a kept place, each closed where it opened: the frame opens exactly
+# Ten starts in a row from a kept place, each closed where it opened: the frame opens exactly
 # there every time, and never creeps by its borders.
 printf 'window_width = 640\nwindow_height = 480\nwindow_x = 100\nwindow_y = 40\n' >"$conf"
 places=()
-for run in 1 2 3 4 5; do
+for run in $(seq 10); do
   framed_start "place_$run" || break
   places+=("$FRAME")
   close_and_finish
 done
-check "five starts open the frame at the kept corner 100, 40: ${places[*]}" \
-  test ${#places[@]} -eq 5 -a "$(printf '%s\n' "${places[@]}" | sed 's/^[0-9]*x[0-9]*//' | sort -u)" = "+100+40"
+check "ten starts open the frame at the kept corner 100, 40: ${places[*]}" \
+  test ${#places[@]} -eq 10 -a "$(printf '%s\n' "${places[@]}" | sed 's/^[0-9]*x[0-9]*//' | sort -u)" = "+100+40"
 check "and keep it there: $(grep '^window_[xy]' "$conf" 2>/dev/null | tr '\n' ' ')" \
   test "$(sed -n 's/^window_x = //p' "$conf")+$(sed -n 's/^window_y = //p' "$conf")" = "100+40"
 # A first start, with no place kept, is centred and its whole frame on the display.
