@@ -33,7 +33,7 @@ TEST_P(CtrlBreakStopTest, TheProgramQuitsFromWhereItIsAndTheStopWritesNothing) {
   e2e::GameDirectory game;
   game.Write("mission.bat", c.Before);
 #ifdef _WIN32
-  const auto before = std::filesystem::last_write_time(game.Path() / "mission.bat");
+  const FileStamp before = StampOf(game.Path() / "mission.bat");
 #else
   struct stat before {};
   ASSERT_EQ(stat((game.Path() / "mission.bat").c_str(), &before), 0);
@@ -49,7 +49,7 @@ TEST_P(CtrlBreakStopTest, TheProgramQuitsFromWhereItIsAndTheStopWritesNothing) {
   // Nothing was written at all: not at the start, which found the quit form, nor at the stop.
 #ifdef _WIN32
   if (c.Before == e2e::kQuitForm) {
-    EXPECT_EQ(std::filesystem::last_write_time(game.Path() / "mission.bat"), before);
+    EXPECT_EQ(StampOf(game.Path() / "mission.bat"), before);
   }
 #else
   struct stat after {};

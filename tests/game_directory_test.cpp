@@ -47,6 +47,9 @@ TEST_F(GameDirectoryTest, TheStartPictureIsFoundInAnyLetterCase) {
   EXPECT_FALSE(HasMainPicture(root_ / "here"));
   fs::create_directories(root_ / "here" / "main.pcx");  // a directory of that name is no picture
   EXPECT_FALSE(HasMainPicture(root_ / "here"));
+#ifdef _WIN32
+  fs::remove(root_ / "here" / "main.pcx");  // a directory that ignores letter case holds no twins
+#endif
   Write("here/Main.Pcx", "");
   EXPECT_TRUE(HasMainPicture(root_ / "here"));
   EXPECT_FALSE(HasMainPicture(root_ / "nowhere"));
@@ -123,7 +126,7 @@ TEST_F(GameDirectoryTest, OutsideAGameDirectoryTheDemoIsPlayedInAPerUserCopyKept
                       fs::last_write_time(copy / "MAIN.PCX") + std::chrono::seconds(10));
   fs::permissions(copy / "MAIN.PCX", fs::perms::owner_read);  // as an installed file's copy may be
   std::ostringstream again;
-  EXPECT_EQ(Choose(std::nullopt, again), copy);
+  EXPECT_EQ(Choose(std::nullopt, again), copy) << again.str();
   EXPECT_EQ(Read(copy / "MAIN.PCX"), "new picture");
   EXPECT_EQ(Read(copy / "mission7.txt"), "edited");
   EXPECT_TRUE(fs::exists(copy / "mission.bat"));

@@ -16,6 +16,7 @@
 
 #include "graphics/screen_pages.h"
 #include "platform/machine.h"
+#include "tests/support/process_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -151,6 +152,9 @@ TEST_F(HandOffTest, AFailedWriteIsDiskWriteErrorKeepsTheOldFileAndTheExitChain) 
 }
 #endif
 
+// POSIX only: mingw-w64's C++ runtime makes no symbolic links (tests/windows_seam_test.cpp
+// makes them with the system's own call).
+#ifndef _WIN32
 // A link named mission.bat is replaced by the file itself; what it led to stays as it was.
 TEST_F(HandOffTest, ALinkNamedMissionBatIsReplacedNeverFollowed) {
   const std::filesystem::path other = gameDir / "other.txt";
@@ -175,6 +179,7 @@ TEST_F(HandOffTest, ALinkNamedMissionBatIsReplacedNeverFollowed) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(gameDir / "nowhere.txt")));
   EXPECT_EQ(Read(gameDir / "mission.bat"), "@echo off\r\nexit\r\n");
 }
+#endif
 
 // The quit form at the start: written over anything else, left alone when it is there already.
 TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
@@ -195,15 +200,14 @@ TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(bat);
 #ifdef _WIN32
-    // No inode numbers: a file written again has a time of its own.
-    std::filesystem::file_time_type before{};
+    FileStamp before{};
     if (c.before) {
       std::ofstream(bat, std::ios::binary) << *c.before;
-      before = std::filesystem::last_write_time(bat);
+      before = StampOf(bat);
     }
     EXPECT_EQ(RunWay([] { PlaceQuitForm(); }), 0);
     EXPECT_EQ(Read(bat), "@echo off\r\nexit\r\n");
-    const bool same = c.before && std::filesystem::last_write_time(bat) == before;
+    const bool same = c.before && StampOf(bat) == before;
 #else
     struct stat before {};
     if (c.before) {

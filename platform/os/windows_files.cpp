@@ -1,6 +1,6 @@
-// Files on Windows: handles and wide names. The directory is held open as Windows holds a
-// process's current directory (it cannot be renamed or removed meanwhile), and every name is
-// one entry under its final path, matched letter for letter as POSIX matches it: the DOS files
+// Files on Windows: handles and wide names. The directory is held open, and every name is one
+// entry under the path the held directory has at that moment (renamed, it is followed as a
+// descriptor follows it on POSIX), matched letter for letter as POSIX matches it: the DOS files
 // match letter case themselves, so a file keeps the case it had, and a short 8.3 name never
 // stands for a long one.
 #include <fcntl.h>
@@ -222,10 +222,9 @@ Directory::~Directory() {
 
 Error Directory::Hold() {
   if (held_ >= 0) return {};
-  // Shared for reading and writing, not for deleting: as the current directory is held.
+  // Shared every way: others may rename or remove it meanwhile, as on POSIX.
   const HANDLE handle = CreateFileW(path_.native().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {

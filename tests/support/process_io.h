@@ -29,6 +29,13 @@ struct ChildRun {
 };
 ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::path& dir,
                   const std::vector<std::string>& environment);
+// What tells one file from another and one write from the next (the C runtime's stat has
+// whole seconds only): the file's number on its volume and its last write, in 100 ns.
+struct FileStamp {
+  uint64_t id = 0, written = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::filesystem::path& path);
 #else
 
 inline IoCounts IoOf(const std::string& procIo) {

@@ -37,6 +37,22 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
 
 }  // namespace
 
+FileStamp StampOf(const std::filesystem::path& path) {
+  FileStamp stamp;
+  const HANDLE file = CreateFileW(path.native().c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return stamp;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info)) {
+    stamp.id = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.written =
+        (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+  }
+  CloseHandle(file);
+  return stamp;
+}
+
 ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::path& dir,
                   const std::vector<std::string>& environment) {
   ChildRun run;
@@ -98,6 +114,13 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::p
       break;
     }
   }
+  // Standard error is in text mode on Windows: its lines end in CR LF, which the tests read as
+  // the LF of every other system.
+  std::string lines;
+  for (size_t i = 0; i < run.errors.size(); ++i)
+    if (!(run.errors[i] == '\r' && i + 1 < run.errors.size() && run.errors[i + 1] == '\n'))
+      lines += run.errors[i];
+  run.errors = std::move(lines);
   DWORD code = 0;
   if (!run.timedOut && GetExitCodeProcess(child.hProcess, &code)) run.status = static_cast<int>(code);
   CloseHandle(readEnd);
