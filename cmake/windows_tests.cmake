@@ -33,14 +33,19 @@ set(VORTELLAN_WINDOWS_TESTS
   hand_off_report hand_off headless_host heap_at_end heap_guard heap_limits heap
   input_state interface_colours keyboard_handler message_boxes mouse_driver object_list
   pcx_decode pcx_loader pcx_shapes random_scripts runtime screen_pages scroll_layer
-  stale_hand_off toolkit_looks video_ram window_stack windows_seam)
+  stale_hand_off toolkit_looks video_ram window_stack)
 
 file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
 add_library(vortellan_test_support STATIC ${TEST_SUPPORT})
 target_link_libraries(vortellan_test_support PUBLIC vortellan_headless_host GTest::gtest)
-foreach(name ${VORTELLAN_WINDOWS_TESTS})
+# The seam's Windows side has tests of its own, in tests/windows/.
+set(windows_seam_test_SOURCE tests/windows/seam_test.cpp)
+foreach(name ${VORTELLAN_WINDOWS_TESTS} windows_seam)
   set(name ${name}_test)
-  add_executable(${name} tests/${name}.cpp)
+  if(NOT ${name}_SOURCE)
+    set(${name}_SOURCE tests/${name}.cpp)
+  endif()
+  add_executable(${name} ${${name}_SOURCE})
   target_link_libraries(${name} PRIVATE vortellan_test_support GTest::gtest_main)
   # Paths as Windows names them: wine's drive Z: is the build machine's root.
   target_compile_definitions(${name} PRIVATE

@@ -163,7 +163,7 @@ TEST_F(DosFilesTest, ARewrittenFileTakesItsNameWhole) {
   EXPECT_EQ(entries, 1);
 }
 
-// POSIX only: FIFOs, sockets and /dev (Windows' devices: tests/windows_seam_test.cpp).
+// POSIX only: FIFOs, sockets and /dev (Windows' devices: tests/windows/seam_test.cpp).
 #ifndef _WIN32
 // Opening anything but a regular file is refused at once, however long the other end waits.
 TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {

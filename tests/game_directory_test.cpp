@@ -73,8 +73,13 @@ TEST_F(GameDirectoryTest, ANamedDirectoryIsPlayedAsItIsWithOneLineWhenItHasNoSta
 // by whatever path names it.
 TEST_F(GameDirectoryTest, TheInstalledDemoNamedIsPlayedInThePerUserCopy) {
   const fs::path copy = root_ / "share" / "vortellan" / "demo";
+  std::vector<fs::path> names = {root_ / "installed", root_ / "here" / ".." / "installed"};
+  // POSIX only: mingw-w64's C++ runtime makes no symbolic links.
+#ifndef _WIN32
   fs::create_directory_symlink("installed", root_ / "link");
-  for (const fs::path& named : {root_ / "installed", root_ / "link", root_ / "here" / ".." / "installed"}) {
+  names.push_back(root_ / "link");
+#endif
+  for (const fs::path& named : names) {
     std::ostringstream said;
     EXPECT_EQ(Choose(named, said), copy) << named;
     EXPECT_EQ(said.str(), "vortellan: playing the demo in " + copy.string() + "\n");

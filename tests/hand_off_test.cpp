@@ -152,7 +152,7 @@ TEST_F(HandOffTest, AFailedWriteIsDiskWriteErrorKeepsTheOldFileAndTheExitChain) 
 }
 #endif
 
-// POSIX only: mingw-w64's C++ runtime makes no symbolic links (tests/windows_seam_test.cpp
+// POSIX only: mingw-w64's C++ runtime makes no symbolic links (tests/windows/seam_test.cpp
 // makes them with the system's own call).
 #ifndef _WIN32
 // A link named mission.bat is replaced by the file itself; what it led to stays as it was.

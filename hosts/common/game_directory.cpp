@@ -59,9 +59,13 @@ bool RefreshDemoCopy(const fs::path& installed, const fs::path& copy, std::strin
     std::error_code missing;
     if (fs::exists(target, missing) && fs::last_write_time(target, missing) >= time) continue;
     // The installed files are read-only, and so would the copies be; the player owns these.
-    if (fs::exists(target, missing))
+    // Made writable and removed first: the C++ runtime of mingw-w64 refuses to copy over an
+    // existing file whatever the options say.
+    if (fs::exists(target, missing)) {
       fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+      if (!ec) fs::remove(target, ec);
+    }
+    if (!ec) fs::copy_file(it->path(), target, ec);
     if (ec) break;
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     if (!ec) fs::last_write_time(target, time, ec);
