@@ -1,0 +1,1 @@
+# What the Windows build makes besides the programs: their resources, the zip and the installer.
