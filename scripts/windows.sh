@@ -106,14 +106,14 @@ else
   build_deps
 fi
 
-# The generators run here, so they are built for this machine and imported by the cross build.
+# The generators (and the icon drawer) run here, so they are built for this machine and imported by the cross build.
 echo "== code generators for this machine"
 native="$out/native"
 vortellan_configure "$native" -DCMAKE_BUILD_TYPE=Release -DVORTELLAN_TESTS=OFF -DVORTELLAN_TOOLS=OFF
-cmake --build "$native" -j "$jobs" --target font_compiler palette_compiler window_icon_table >/dev/null
+cmake --build "$native" -j "$jobs" --target font_compiler palette_compiler window_icon_table make_icon >/dev/null
 {
   echo "# The build machine's code generators, for the cross build (made by scripts/windows.sh)."
-  for tool in font_compiler palette_compiler window_icon_table; do
+  for tool in font_compiler palette_compiler window_icon_table make_icon; do
     echo "add_executable($tool IMPORTED)"
     echo "set_target_properties($tool PROPERTIES IMPORTED_LOCATION \"$native/$tool\")"
   done
