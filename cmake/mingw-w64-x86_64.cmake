@@ -8,7 +8,8 @@ set(CMAKE_CXX_COMPILER ${VORTELLAN_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VORTELLAN_MINGW_TRIPLE}-windres)
 # Libraries and headers come from the cross root and from the dependency cache the build script
 # passes in CMAKE_PREFIX_PATH; programs (the font compiler's kind) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${VORTELLAN_MINGW_TRIPLE})
+# The cache is a root of its own, so the libraries its pkg-config files name are found there.
+set(CMAKE_FIND_ROOT_PATH /usr/${VORTELLAN_MINGW_TRIPLE} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -45,7 +45,8 @@ fetch_sources() {
 }
 
 # Static libraries have no dependency list of their own: their pkg-config files get the private
-# libraries in Libs, and zlib by its static archive, so no zlib1.dll is needed.
+# libraries in Libs. zlib's static archive is copied beside them, where the -L of libpng's file
+# finds it before the cross root's DLL import library, so no zlib1.dll is needed.
 static_pc() {  # file
   sed -i -e '/^Libs.private:/d' -e '/^Requires.private:/d' "$1"
   sed -i -e "s|^Libs:\(.*\)$|Libs:\1 $2|" "$1"
@@ -75,9 +76,10 @@ build_deps() {
     >/dev/null
   cmake --build "$work/png" -j "$jobs" >/dev/null
   cmake --install "$work/png" >/dev/null
+  cp "$zlib" "$prefix/lib/libz.a"
   local pc
   for pc in "$prefix"/lib/pkgconfig/libpng*.pc; do
-    [ -L "$pc" ] || static_pc "$pc" "$zlib"
+    [ -L "$pc" ] || static_pc "$pc" -lz
   done
 
   echo "== libinih for Windows"
