@@ -122,9 +122,6 @@ cmake --build "$native" -j "$jobs" --target font_compiler palette_compiler windo
 } >"$native/generators.cmake"
 
 echo "== Windows build"
-# Only the cache's pkg-config files, never the machine's own Linux ones.
-export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
-unset PKG_CONFIG_PATH
 vortellan_configure "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
   -DVORTELLAN_GENERATORS="$native/generators.cmake" -DVORTELLAN_TOOLS=OFF \
   -DCMAKE_BUILD_TYPE="${VORTELLAN_WINDOWS_BUILD_TYPE:-Release}" "$@"

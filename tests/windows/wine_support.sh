@@ -6,6 +6,8 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # The prefix the fixture made for this run (wine_prefix.sh), or one of the test's own.
 export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}" WINEDEBUG=-all
+# No menu entries, icons or file types for the desktop of the machine running the tests.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 # The prefix's own user folder, as Windows sees %APPDATA%.
 appdata() {
   local user
