@@ -8,6 +8,8 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}" WINEDEBUG=-all
 # No menu entries, icons or file types for the desktop of the machine running the tests.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# and whatever wine keeps for the desktop stays in the build tree too.
+export XDG_CONFIG_HOME="$build/wine-desktop/config" XDG_DATA_HOME="$build/wine-desktop/share"
 # The prefix's own user folder, as Windows sees %APPDATA%.
 appdata() {
   local user
