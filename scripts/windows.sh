@@ -5,6 +5,7 @@
 # not touched) and built once into build-windows/deps/prefix, static, so the programs need no
 # DLL of theirs. The code generators the build runs (the font, the palette, the icon) are
 # built for this machine in build-windows/native.
+# Its arguments go to the cross build's cmake (scripts/test.sh: -DVORTELLAN_WERROR=ON).
 # VORTELLAN_WINDOWS_DIR sets another build directory; VORTELLAN_JOBS the parallelism.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -122,7 +123,12 @@ cmake --build "$native" -j "$jobs" --target font_compiler palette_compiler windo
 } >"$native/generators.cmake"
 
 echo "== Windows build"
+# The tests of the programs under wine are always there; the unit tests only when asked for
+# (-DVORTELLAN_TESTS=ON), as they need GoogleTest cross-built. The script's arguments come last
+# and win.
 vortellan_configure "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DVORTELLAN_GENERATORS="$native/generators.cmake" -DVORTELLAN_TOOLS=OFF \
+  -DVORTELLAN_GENERATORS="$native/generators.cmake" -DVORTELLAN_TOOLS=OFF -DVORTELLAN_TESTS=OFF \
   -DCMAKE_BUILD_TYPE="${VORTELLAN_WINDOWS_BUILD_TYPE:-Release}" "$@"
 cmake --build "$out" -j "$jobs"
+echo "== made in $out:"
+ls -l "$out"/vortellan-*-windows-x64.zip "$out"/vortellan-*-setup.exe
