@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/temp_dir.h"
 
 namespace pc {
 namespace {
@@ -17,8 +21,7 @@ namespace fs = std::filesystem;
 class GameDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortellan-gamedir-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    root_ = MakeTempDir("vortellan-gamedir");
     fs::create_directories(root_ / "installed");
     fs::create_directories(root_ / "here");
     Write("installed/MAIN.PCX", "picture");
@@ -78,6 +81,8 @@ TEST_F(GameDirectoryTest, TheInstalledDemoNamedIsPlayedInThePerUserCopy) {
 
 // A named directory the program cannot write mission.bat into is one line before any window,
 // not a run-time error after it. (Root may write anywhere, so only another user can see it.)
+// POSIX only: a Windows directory's read-only attribute does not stop files being made in it.
+#ifndef _WIN32
 TEST_F(GameDirectoryTest, AReadOnlyNamedDirectoryIsOneLineAndNoGame) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory all the same";
   Write("here/main.pcx", "mine");
@@ -89,6 +94,7 @@ TEST_F(GameDirectoryTest, AReadOnlyNamedDirectoryIsOneLineAndNoGame) {
                             "somewhere you can write\n");
   fs::permissions(root_ / "here", fs::perms::owner_all);
 }
+#endif
 
 TEST_F(GameDirectoryTest, TheCurrentGameDirectoryIsPlayedWhereItIs) {
   Write("here/main.pcx", "mine");

@@ -2,9 +2,11 @@
 #include "frontend/hand_off.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "graphics/screen_pages.h"
 #include "platform/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,8 +44,7 @@ struct ModeWatcher : pc::Host {
 class HandOffTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-handoff-XXXXXX").string();
-    gameDir = mkdtemp(pattern.data());
+    gameDir = MakeTempDir("vortellan-handoff");
     chainRan = false;
   }
   void TearDown() override {
@@ -112,6 +114,8 @@ TEST_F(HandOffTest, AFileThatCannotBeCreatedEndsWithItsErrorNumber) {
   EXPECT_TRUE(chainRan);
 }
 
+// POSIX only: permission bits on a directory, and a file size limit standing in for a full disk.
+#ifndef _WIN32
 TEST_F(HandOffTest, AReadOnlyDirectoryIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   std::filesystem::permissions(gameDir,
@@ -145,6 +149,7 @@ TEST_F(HandOffTest, AFailedWriteIsDiskWriteErrorKeepsTheOldFileAndTheExitChain) 
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(gameDir)) ++files;
   EXPECT_EQ(files, 1) << "the new file was not removed";
 }
+#endif
 
 // A link named mission.bat is replaced by the file itself; what it led to stays as it was.
 TEST_F(HandOffTest, ALinkNamedMissionBatIsReplacedNeverFollowed) {
@@ -189,6 +194,17 @@ TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(bat);
+#ifdef _WIN32
+    // No inode numbers: a file written again has a time of its own.
+    std::filesystem::file_time_type before{};
+    if (c.before) {
+      std::ofstream(bat, std::ios::binary) << *c.before;
+      before = std::filesystem::last_write_time(bat);
+    }
+    EXPECT_EQ(RunWay([] { PlaceQuitForm(); }), 0);
+    EXPECT_EQ(Read(bat), "@echo off\r\nexit\r\n");
+    const bool same = c.before && std::filesystem::last_write_time(bat) == before;
+#else
     struct stat before {};
     if (c.before) {
       std::ofstream(bat, std::ios::binary) << *c.before;
@@ -201,6 +217,7 @@ TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
     const bool same = c.before && after.st_ino == before.st_ino &&
                       after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
                       after.st_mtim.tv_sec == before.st_mtim.tv_sec;
+#endif
     EXPECT_EQ(!same, c.written);
     EXPECT_EQ(machine->files.OpenCount(), 0);
   }
