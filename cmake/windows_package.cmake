@@ -88,17 +88,18 @@ add_custom_command(OUTPUT ${VORTELLAN_SETUP}
   COMMENT "Making ${VORTELLAN_PACKAGE}-setup.exe")
 add_custom_target(windows_installer ALL DEPENDS ${VORTELLAN_SETUP})
 
-# The tests that run the zip's and the installer's programs under wine: one prefix for the run,
-# made afresh first, and one test at a time in it, as they share its user's folder.
+# The tests that run the zip's and the installer's programs under wine: one prefix for the run
+# (apart from the unit tests' one, which they may use meanwhile), made afresh first, and one
+# test at a time in it, as they share its user's folder.
 enable_testing()
 add_test(NAME wine_prefix COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/wine_prefix.sh ${CMAKE_BINARY_DIR}
   ${CMAKE_SOURCE_DIR})
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600 RESOURCE_LOCK wine_user
-  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix")
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-programs")
 file(GLOB VORTELLAN_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.sh)
 foreach(script ${VORTELLAN_WINE_TESTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix RESOURCE_LOCK wine_user TIMEOUT 900
-    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix")
+    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-programs")
 endforeach()

@@ -71,7 +71,7 @@ fi
 # The Windows programs, cross-built, and their tests under wine (a missing wine fails them).
 if [ "${VORTELLAN_SKIP_WINDOWS:-0}" != 1 ]; then
   echo "== windows build"
-  if VORTELLAN_JOBS="$jobs" bash "$VORTELLAN_ROOT/scripts/windows.sh" -DVORTELLAN_WERROR=ON; then
+  if VORTELLAN_JOBS="$jobs" bash "$VORTELLAN_ROOT/scripts/windows.sh" -DVORTELLAN_WERROR=ON -DVORTELLAN_TESTS=ON; then
     echo "== windows tests"
     if ! (cd "$VORTELLAN_ROOT/build-windows" && ctest --output-on-failure --no-tests=error -j "$jobs"); then
       status=1

@@ -124,8 +124,8 @@ cmake --build "$native" -j "$jobs" --target font_compiler palette_compiler windo
 
 echo "== Windows build"
 # The tests of the programs under wine are always there; the unit tests only when asked for
-# (-DVORTELLAN_TESTS=ON), as they need GoogleTest cross-built. The script's arguments come last
-# and win.
+# (-DVORTELLAN_TESTS=ON, as scripts/test.sh does), as they build GoogleTest from libgtest-dev's
+# source. The script's arguments come last and win.
 vortellan_configure "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" \
   -DVORTELLAN_GENERATORS="$native/generators.cmake" -DVORTELLAN_TOOLS=OFF -DVORTELLAN_TESTS=OFF \
   -DCMAKE_BUILD_TYPE="${VORTELLAN_WINDOWS_BUILD_TYPE:-Release}" "$@"

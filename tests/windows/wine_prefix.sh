@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the wine prefix the Windows tests of one run share (build-windows/wine-prefix), afresh:
+# Makes the wine prefix the Windows tests of one run share (build-windows/wine-programs), afresh:
 # creating one takes seconds, so it is made once and every test then starts programs in it.
 #   bash tests/windows/wine_prefix.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -8,7 +8,7 @@ source_dir=$(cd "$2" && pwd)
 source "$source_dir/tests/windows/wine_support.sh"
 "$wineserver" -k 2>/dev/null
 rm -rf "$WINEPREFIX"
-"$wine" wineboot --init >"$build/wine-prefix.log" 2>&1
+"$wine" wineboot --init >"$build/wine-programs.log" 2>&1
 "$wineserver" -w
-check "wine made a prefix with a user's roaming folder (see $build/wine-prefix.log)" test -d "$(appdata)"
+check "wine made a prefix with a user's roaming folder (see $build/wine-programs.log)" test -d "$(appdata)"
 summary

@@ -5,7 +5,7 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || { echo "FAIL: wine64 is not installed (Debian: apt-get install wine64)"; exit 1; }
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # The prefix the fixture made for this run (wine_prefix.sh), or one of the test's own.
-export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}" WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$build/wine-programs}" WINEDEBUG=-all
 # No menu entries, icons or file types for the desktop of the machine running the tests.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 # and whatever wine keeps for the desktop stays in the build tree too.
