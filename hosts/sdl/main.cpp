@@ -16,6 +16,7 @@
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
 #include "platform/machine.h"
+#include "platform/os/message_log.h"
 #include "platform/os/stop_signals.h"
 #include "platform/os/user_dirs.h"
 #include "platform/sanitizers.h"
@@ -54,6 +55,9 @@ int RunWithoutAScreen(const pc::MachineOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a console of its own (on Windows) the messages go to a log beside the settings.
+  if (const std::filesystem::path place = window_host::DefaultSettingsPath(); !place.empty())
+    pc::os::SendMessagesToLog(place.parent_path() / "vortellan.log");
   // A stop signal arriving while the window opens must still end the program as a quit.
   pc::os::InstallStopSignals();
   // Every mistake on the command line is reported before a window opens.
