@@ -23,7 +23,7 @@ include(GoogleTest)
 
 # The tests that run on Windows. Left out, each for its one reason:
 #   game_check, picture_tool: the authors' tools stay Linux-only (ICU, libimagequant, SDL2_image)
-#   hand_off_crash: kills forked children; the Windows one is tests/windows/kill_test.sh
+#   hand_off_crash: kills forked children; the Windows one is tests/windows/hand_off_kill_test.sh
 #   hand_off_fault, os_replace: a file size limit (RLIMIT_FSIZE), the umask and permission bits
 #   include_seam, module_state: read the native build's sources and symbol tables
 #   window_host_*, web_host: the window and web hosts' tests, with the window host's own
@@ -59,12 +59,6 @@ foreach(name ${VORTELLAN_WINDOWS_TESTS} windows_seam)
     PROPERTIES TIMEOUT 300 ENVIRONMENT "VORTELLAN_SOURCE_DIR=Z:${CMAKE_SOURCE_DIR}")
 endforeach()
 
-# Whole runs of vortellan-headless.exe under wine: the hand-off against the Linux build's bytes,
-# and killed at random moments of its writes.
-set(VORTELLAN_LINUX_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
-  "The Linux build whose vortellan-headless the Windows one is compared with")
-add_test(NAME windows_headless_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/headless_test.sh
-  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${VORTELLAN_LINUX_BUILD})
-add_test(NAME windows_hand_off_kill_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/kill_test.sh
-  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(windows_headless_test windows_hand_off_kill_test PROPERTIES TIMEOUT 900)
+# Whole runs of vortellan-headless.exe under wine (the hand-off against the Linux build's bytes,
+# and killed at random moments of its writes) are tests/windows/hand_off_*_test.sh, registered
+# with the other scripts there.

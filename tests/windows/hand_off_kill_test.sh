@@ -4,7 +4,7 @@
 # typical run, its writes slowed between their steps; each run is killed (SIGKILL to the wine
 # process, as TerminateProcess ends it) at a random moment of the time a whole run takes. Every
 # kill leaves one of the forms, whole; a temporary file may stay beside it, never in its place.
-# Usage: kill_test.sh WINDOWS_BUILD_DIR SOURCE_DIR
+# Usage: hand_off_kill_test.sh WINDOWS_BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$(cd "$1" && pwd)" source_dir="$(cd "$2" && pwd)"
 host="$build/vortellan-headless.exe"

@@ -2,10 +2,11 @@
 # vortellan-headless.exe under wine against the Linux build's vortellan-headless, on the demo
 # game directory: the typical run to world 6, the quit, and a run-time error over an old fly
 # form. Each leaves the same exit status and the same mission.bat, byte for byte.
-# Usage: headless_test.sh WINDOWS_BUILD_DIR SOURCE_DIR LINUX_BUILD_DIR
+# Usage: hand_off_bytes_test.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
+# (the Linux build is SOURCE_DIR/build by default, where the README's test command makes it)
 set -uo pipefail
 build="$(cd "$1" && pwd)" source_dir="$(cd "$2" && pwd)"
-linux="$(cd "$3" 2>/dev/null && pwd)" || linux="$3"
+linux="${3:-$source_dir/build}"
 windows_host="$build/vortellan-headless.exe"
 linux_host="$linux/vortellan-headless"
 # Missing programs are a failure: this test is how the Windows build is known to hand off.
