@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace pc {
@@ -160,8 +161,13 @@ TEST_F(GameDirectoryTest, ScreenshotsGoToTheGameDirectoryWhenItCanBeWrittenElseT
 TEST(DemoPlaces, TheInstalledPlaceComesFirstThenTheSourceTree) {
   const std::vector<fs::path> places = DemoPlaces();
   ASSERT_EQ(places.size(), 2u);
+#ifdef _WIN32
+  // The zip and the installer keep it in data\ beside the programs.
+  EXPECT_EQ(places[0], os::ExecutablePath().parent_path() / "data");
+#else
   EXPECT_EQ(places[0].filename(), "demo");
   EXPECT_EQ(places[0].parent_path().filename(), "vortellan");
+#endif
   EXPECT_EQ(places[1], fs::path(VORTELLAN_SOURCE_DIR) / "data");
 }
 
