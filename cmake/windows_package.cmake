@@ -96,10 +96,10 @@ add_test(NAME wine_prefix COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/wine_pr
   ${CMAKE_SOURCE_DIR})
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600 RESOURCE_LOCK wine_user
   ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-programs")
-file(GLOB VORTELLAN_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.sh)
-foreach(script ${VORTELLAN_WINE_TESTS})
-  get_filename_component(name ${script} NAME_WE)
-  add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+# By name: tests/windows/ holds the OS seam's tests too, registered with the unit tests.
+foreach(name windows_zip_test wine_window_test wine_installer_test)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/${name}.sh ${CMAKE_BINARY_DIR}
+    ${CMAKE_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix RESOURCE_LOCK wine_user TIMEOUT 900
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-programs")
 endforeach()

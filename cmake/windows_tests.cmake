@@ -59,6 +59,11 @@ foreach(name ${VORTELLAN_WINDOWS_TESTS} windows_seam)
     PROPERTIES TIMEOUT 300 ENVIRONMENT "VORTELLAN_SOURCE_DIR=Z:${CMAKE_SOURCE_DIR}")
 endforeach()
 
-# Whole runs of vortellan-headless.exe under wine (the hand-off against the Linux build's bytes,
-# and killed at random moments of its writes) are tests/windows/hand_off_*_test.sh, registered
-# with the other scripts there.
+# Whole runs of vortellan-headless.exe under wine: the hand-off against the Linux build's bytes
+# (the source tree's build/, where the README's test command makes it), and killed at random
+# moments of its writes. They run in the unit tests' wine prefix.
+foreach(name hand_off_bytes_test hand_off_kill_test)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/${name}.sh ${CMAKE_BINARY_DIR}
+    ${CMAKE_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endforeach()

@@ -162,7 +162,7 @@ TEST(DemoPlaces, TheInstalledPlaceComesFirstThenTheSourceTree) {
   const std::vector<fs::path> places = DemoPlaces();
   ASSERT_EQ(places.size(), 2u);
 #ifdef _WIN32
-  // The zip's and the installer's data\ folder beside the programs.
+  // The zip and the installer keep it in data\ beside the programs.
   EXPECT_EQ(places[0], os::ExecutablePath().parent_path() / "data");
 #else
   EXPECT_EQ(places[0].filename(), "demo");
