@@ -38,7 +38,9 @@ set(VORTELLAN_WINDOWS_TESTS
 file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
 add_library(vortellan_test_support STATIC ${TEST_SUPPORT})
 target_link_libraries(vortellan_test_support PUBLIC vortellan_headless_host GTest::gtest)
-# The seam's Windows side has tests of its own, in tests/windows/.
+# The seam's Windows side has tests of its own, in tests/windows/, and a program they run.
+add_executable(show_words tests/windows/show_words.cpp)
+target_link_options(show_words PRIVATE -static -municode)
 set(windows_seam_test_SOURCE tests/windows/seam_test.cpp)
 foreach(name ${VORTELLAN_WINDOWS_TESTS} windows_seam)
   set(name ${name}_test)
@@ -54,6 +56,11 @@ foreach(name ${VORTELLAN_WINDOWS_TESTS} windows_seam)
   target_link_options(${name} PRIVATE -static)
   if(name STREQUAL "headless_host_test")
     target_link_libraries(${name} PRIVATE PkgConfig::PNG)  # it reads the shots back
+  endif()
+  if(name STREQUAL "windows_seam_test")
+    # The program its command tests run.
+    add_dependencies(${name} show_words)
+    target_compile_definitions(${name} PRIVATE VORTELLAN_SHOW_WORDS="Z:${CMAKE_BINARY_DIR}/show_words.exe")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300 ENVIRONMENT "VORTELLAN_SOURCE_DIR=Z:${CMAKE_SOURCE_DIR}")

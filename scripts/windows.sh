@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs on this Debian machine into build-windows/: vortellan.exe,
-# vortellan-headless.exe, the zip and the installer. SDL2, libpng and libinih come from Debian's
-# own source packages, fetched through an apt directory of our own (the machine's sources are
+# vortellan-headless.exe, the zip and the installer. SDL2, libpng, libinih, nettle and libzip come
+# from Debian's own source packages, fetched through an apt directory of our own (the machine's sources are
 # not touched) and built once into build-windows/deps/prefix, static, so the programs need no
 # DLL of theirs. The code generators the build runs (the font, the palette, the icon) are
 # built for this machine in build-windows/native.
@@ -20,7 +20,7 @@ mkdir -p "$out"
 
 # The source packages, by Debian's name and the release that has them; libinih is taken from
 # the next release when the mirror no longer serves bookworm's tarballs.
-sources=(libsdl2/bookworm libpng1.6/bookworm "libinih/bookworm libinih/trixie")
+sources=(libsdl2/bookworm libpng1.6/bookworm "libinih/bookworm libinih/trixie" nettle/bookworm libzip/bookworm)
 
 fetch_sources() {
   local apt="$deps/apt"
@@ -98,12 +98,51 @@ Version: ${inih[0]##*-}
 Cflags: -I\${prefix}/include
 Libs: -L\${prefix}/lib -linih
 EOF
+  echo "== nettle for Windows"
+  # Only the hashes are used (SHA-256); the public-key half would need GMP.
+  local nettle=("$src"/nettle-*)
+  mkdir -p "$work/nettle"
+  # Debian's patch touches aclocal.m4 and configure only; their outputs are dated after them so
+  # that make does not ask for autoheader.
+  touch "${nettle[0]}/configure" "${nettle[0]}/config.h.in" "${nettle[0]}/stamp-h.in"
+  (cd "$work/nettle" && "${nettle[0]}/configure" --host="$triple" --prefix="$prefix" \
+    CC="$triple-gcc-posix" --disable-shared --enable-static --disable-documentation \
+    --disable-openssl --disable-public-key --libdir="$prefix/lib" >/dev/null &&
+    make -j "$jobs" libnettle.a >/dev/null 2>&1 &&
+    make install-headers install-static install-pkgconfig >/dev/null 2>&1)
+  for pc in "$prefix"/lib/pkgconfig/nettle.pc "$prefix"/lib/pkgconfig/hogweed.pc; do
+    [ -f "$pc" ] && static_pc "$pc" ""
+  done
+
+  echo "== libzip for Windows"
+  # Reading and writing plain zips with deflate: no encryption, no other compressors.
+  cmake -S "$src"/libzip-1.* -B "$work/zip" "${cross[@]}" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_OSSFUZZ=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
+    -DZLIB_LIBRARY="$zlib" -DZLIB_INCLUDE_DIR="/usr/$triple/include" >/dev/null
+  cmake --build "$work/zip" -j "$jobs" >/dev/null
+  cmake --install "$work/zip" >/dev/null
+  local zip_libs
+  zip_libs="$(sed -n 's/^Libs.private: *//p' "$prefix/lib/pkgconfig/libzip.pc" | sed 's|[^ ]*libz\.a|-lz|g')"
+  static_pc "$prefix/lib/pkgconfig/libzip.pc" "$zip_libs -lz -ladvapi32"
+  # Its header imports the functions from a DLL unless told the library is static.
+  sed -i -e 's|^Cflags:\(.*\)$|Cflags:\1 -DZIP_STATIC|' "$prefix/lib/pkgconfig/libzip.pc"
+
   rm -rf "$work"
   # Written last: a cache without it is built again from the start.
   find "$src" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort >"$prefix/complete"
 }
 
-if [ -f "$prefix/complete" ]; then
+# A cache made before a library joined the list is built again.
+cache_complete() {
+  [ -f "$prefix/complete" ] || return 1
+  local name
+  for name in libsdl2 libpng1.6 libinih nettle libzip; do
+    grep -q "^$name-" "$prefix/complete" || return 1
+  done
+}
+if cache_complete; then
   echo "== dependencies for Windows: in $prefix ($(tr '\n' ' ' <"$prefix/complete"))"
 else
   build_deps

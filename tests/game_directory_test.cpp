@@ -159,6 +159,15 @@ TEST_F(GameDirectoryTest, ADemoCopyThatCannotBeMadeIsOneLineAndNoGame) {
   };
   const std::vector<Case> cases = {
       {"a file where the data home should be", [&] { Write("share", "a file"); }, true},
+      {"a file where the copy should be",
+       [&] {
+         fs::create_directories(copy.parent_path());
+         Write("share/vortellan/demo", "a file");
+       },
+       true},
+#ifndef _WIN32
+      // POSIX only: mingw-w64's C++ runtime makes no symbolic links, and Windows gives a
+      // directory's read-only attribute no meaning.
       {"a dangling link",
        [&] {
          fs::create_directories(copy.parent_path());
@@ -173,22 +182,19 @@ TEST_F(GameDirectoryTest, ADemoCopyThatCannotBeMadeIsOneLineAndNoGame) {
          fs::create_directory_symlink(root_ / "mine", copy);
        },
        true},
-      {"a file where the copy should be",
-       [&] {
-         fs::create_directories(copy.parent_path());
-         Write("share/vortellan/demo", "a file");
-       },
-       true},
       {"a read-only copy",
        [&] {
          fs::create_directories(copy);
          fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_exec);
        },
        false},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifndef _WIN32
     if (!c.asRoot && geteuid() == 0) continue;
+#endif
     c.plant();
     std::ostringstream said;
     EXPECT_EQ(Choose(std::nullopt, said), std::nullopt);
@@ -216,17 +222,25 @@ TEST_F(GameDirectoryTest, TheDemoCopyIsWholeAndNeverWrittenThroughALink) {
   Write("share/vortellan/demo/MAIN.PCX", "");
   fs::last_write_time(copy / "MAIN.PCX",
                       fs::last_write_time(root_ / "installed" / "MAIN.PCX") + std::chrono::hours(1));
-  // A link planted in the copy, to a read-only file of someone else's.
+#ifndef _WIN32
+  // A link planted in the copy, to a read-only file of someone else's (POSIX only: mingw-w64's
+  // C++ runtime makes no symbolic links).
   Write("theirs.txt", "not yours");
   fs::permissions(root_ / "theirs.txt", fs::perms::owner_read);
   fs::create_symlink(root_ / "theirs.txt", copy / "mission7.txt");
+#else
+  // A cut copy of the briefing, as old as the installed one.
+  Write("share/vortellan/demo/mission7.txt", "brie");
+#endif
   std::string error;
   ASSERT_TRUE(RefreshDemoCopy(root_ / "installed", copy, error)) << error;
   EXPECT_EQ(Read(copy / "MAIN.PCX"), "picture");
   EXPECT_FALSE(fs::is_symlink(copy / "mission7.txt"));
   EXPECT_EQ(Read(copy / "mission7.txt"), "briefing");
+#ifndef _WIN32
   EXPECT_EQ(Read(root_ / "theirs.txt"), "not yours");
   EXPECT_EQ(fs::status(root_ / "theirs.txt").permissions() & fs::perms::all, fs::perms::owner_read);
+#endif
   // Only the copies and their record: no temporary file is left behind.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(copy)) names.push_back(entry.path().filename().string());

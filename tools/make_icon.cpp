@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_icon: a size from 16 to 1024, not %s\n", argv[2]);
       return 64;
     }
-    if (WriteRgbaPng(argv[3], window_host::DrawIcon(size), size)) return 0;
+    if (WriteFile(argv[3], EncodeRgbaPng(window_host::DrawIcon(size), size))) return 0;
     std::fprintf(stderr, "make_icon: cannot write %s\n", argv[3]);
     return 1;
   }

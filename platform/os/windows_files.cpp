@@ -57,6 +57,13 @@ Error LastError() { return Failed(GetLastError()); }
 // What POSIX answers for a FIFO or a device opened as a file.
 Error NotAFile() { return Error{ErrorKind::Refused, ERROR_ACCESS_DENIED}; }
 
+// A FILETIME counts 100-nanosecond steps from 1601, 11644473600 seconds before 1970.
+int64_t UnixNs(const FILETIME& time) {
+  const int64_t ticks =
+      static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return (ticks - INT64_C(116444736000000000)) * 100;
+}
+
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t Kept(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
@@ -258,6 +265,7 @@ Error Directory::Lookup(std::string_view name, EntryInfo& info, bool follow) {
   if (const Error e = FindEntry(full, wide, data)) return e;
   info.kind = KindOfEntry(data.dwFileAttributes, data.dwReserved0);
   info.permissions = PermissionsOf(data.dwFileAttributes);
+  info.modified_ns = UnixNs(data.ftLastWriteTime);
   if (!follow || !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return {};
   const HANDLE file = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -270,6 +278,7 @@ Error Directory::Lookup(std::string_view name, EntryInfo& info, bool follow) {
   if (e) return e;
   info.kind = !disk ? EntryKind::Other : KindOfEntry(target.dwFileAttributes, 0);
   info.permissions = PermissionsOf(target.dwFileAttributes);
+  info.modified_ns = UnixNs(target.ftLastWriteTime);
   return {};
 }
 
@@ -368,6 +377,36 @@ Error NotOpenError() { return Failed(ERROR_INVALID_HANDLE); }
 
 unsigned long ProcessNumber() { return GetCurrentProcessId(); }
 
+bool ProcessRunning(unsigned long number) {
+  if (number == 0 || number > MAXDWORD) return false;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(number));
+  if (!process) {
+    // Another user's process is there but not ours to ask about; a number that names no
+    // process is an invalid parameter.
+    return GetLastError() == ERROR_ACCESS_DENIED;
+  }
+  // A process that has ended stays openable while anyone holds a handle to it.
+  DWORD code = 0;
+  const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+namespace {
+
+int64_t NowNs() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return UnixNs(now);
+}
+
+// Taken as the program is loaded, before any of its own files can have been made.
+const int64_t processStartNs = NowNs();
+
+}  // namespace
+
+int64_t ProcessStartNs() { return processStartNs; }
+
 bool MayRead(const std::filesystem::path& path) {
   const HANDLE handle = CreateFileW(path.native().c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -424,6 +463,19 @@ std::FILE* CreateNewStream(const std::filesystem::path& path, uint32_t permissio
     DeleteFileW(path.native().c_str());
   }
   return stream;
+}
+
+void FillClosedStandardStreams() {
+  // A GUI program starts with no standard streams at all, and a console one may be given
+  // closed ones: the C runtime's descriptors 0 to 2 are then not open.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    const int opened = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      _dup2(opened, fd);
+      _close(opened);
+    }
+  }
 }
 
 std::filesystem::path ExecutablePath() {

@@ -49,6 +49,8 @@ void Bell::Quiet() {
 namespace {
 
 std::atomic<StopSignal> pendingSignal{StopSignal::None};
+std::atomic<bool> holdingSecond{false};
+std::atomic<bool> heldSecond{false};
 // Made once and kept for the life of the process, as the handler may ring it at any moment.
 Bell* stopBell = nullptr;
 
@@ -72,9 +74,19 @@ BOOL WINAPI NoteStopRequest(DWORD event) {
       return FALSE;
   }
   StopSignal none = StopSignal::None;
-  // A second one: the program did not end at the first (it is not polling, or its quit hangs),
-  // so the system's own handler ends the process, as it would have without us.
-  if (!pendingSignal.compare_exchange_strong(none, signal)) return FALSE;
+  if (!pendingSignal.compare_exchange_strong(none, signal)) {
+    if (holdingSecond.load()) {
+      heldSecond.store(true);
+      // Released meanwhile: the release did not see it, so it is answered here.
+      if (!holdingSecond.load()) ExitProcess(STATUS_CONTROL_C_EXIT);
+      // Kept until the release; the console's closing ends the process after the system's own
+      // time limit whatever this answers.
+      return TRUE;
+    }
+    // A second one: the program did not end at the first (it is not polling, or its quit
+    // hangs), so the system's own handler ends the process, as it would have without us.
+    return FALSE;
+  }
   if (stopBell) stopBell->Ring();
   // After these three the system ends the process as soon as the handler returns: it waits
   // here while the program quits (its end ends this thread too), or until the system's own
@@ -92,6 +104,18 @@ void InstallStopSignals() {
   if (bell->Ready()) stopBell = bell;
   SetConsoleCtrlHandler(&NoteStopRequest, TRUE);
 }
+
+void HoldSecondStop() { holdingSecond.store(true); }
+
+void ReleaseSecondStop() {
+  holdingSecond.store(false);
+  // What the system's handler does with a Ctrl-C nobody takes.
+  if (heldSecond.load()) ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// A write to a pipe whose reader has gone fails with ERROR_NO_DATA on Windows; nothing kills
+// the process for it.
+void IgnoreBrokenPipes() {}
 
 StopSignal PendingStopSignal() { return pendingSignal.load(); }
 

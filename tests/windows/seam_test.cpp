@@ -1,19 +1,25 @@
 // The OS seam on Windows: a device's name is no file, names match as the DOS files match them
 // while a file keeps the case it has, a replacement leaves the old file or the new one whole at
-// every step, a link is replaced and never written through, and the console's control events
-// raise the stop.
+// every step, a link is replaced and never written through, the console's control events
+// raise the stop, a command's words reach its program as they stand, the temporaries of a
+// process that has ended are told from live ones, and the device watch says it is not there.
 #include <gtest/gtest.h>
 #include <windows.h>
 // windows.h names ReplaceFileW so; the seam's own is meant here.
 #undef ReplaceFile
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/os/device_watch.h"
 #include "platform/os/files.h"
 #include "platform/os/replace.h"
+#include "platform/os/run_command.h"
 #include "platform/os/stop_signals.h"
 #include "platform/pc.h"
 #include "tests/support/machine_fixture.h"
@@ -197,6 +203,147 @@ TEST(WindowsStopSignals, ABellAnswersTheOtherFirstAndQuietsItsRings) {
   bell.Quiet();
   bell.Ring();
   EXPECT_EQ(bell.WaitWith(other), pc::os::Bell::Rang::This);
+}
+
+// The words as the program's C runtime parses them back, whatever spaces, quotes and backslashes
+// they hold, with the program started in the directory given (where it writes them) and its
+// exit status answered.
+TEST_F(WindowsSeamTest, ACommandsWordsReachItsProgramAsTheyStand) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"plain"},
+      {"two words", "tab\there"},
+      {"a \"quoted\" word", "\"", "\"\""},
+      {"trailing\\", "two\\\\", "\\\"", "back\\\\\"slash", "C:\\dir with space\\"},
+      {"", "after an empty one", ""},
+      {"caf\xC3\xA9", "\xE2\x9C\x88", "line\nend"},
+  };
+  const fs::path program = VORTELLAN_SHOW_WORDS;
+  for (const std::vector<std::string>& words : cases) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    fs::remove(Dir() / "words");
+    std::vector<std::string> command = {program.string()};
+    command.insert(command.end(), words.begin(), words.end());
+    const pc::os::CommandEnd end = pc::os::RunCommand(command, Dir());
+    EXPECT_EQ(end.problem, "");
+    EXPECT_EQ(end.status, 40 + static_cast<int>(words.size()));
+    EXPECT_EQ(end.signal, 0);
+    std::string expected;
+    for (const std::string& word : words) expected += word + '\0';
+    EXPECT_EQ(Get(Dir() / "words"), expected);
+  }
+}
+
+// A program or a directory that is not there is a problem with the system's words, and the
+// program is never looked for in the host's own directory when named with a path.
+TEST_F(WindowsSeamTest, ACommandThatCannotStartSaysWhy) {
+  const fs::path program = VORTELLAN_SHOW_WORDS;
+  struct Case {
+    std::vector<std::string> words;
+    fs::path directory;
+    std::string starts;
+  };
+  const Case cases[] = {
+      {{}, Dir(), "no program is named"},
+      {{"no-such-program-anywhere.exe"}, Dir(), "no-such-program-anywhere.exe: "},
+      {{".\\show_words.exe"}, Dir(), ".\\show_words.exe: "},
+      {{program.string()}, Dir() / "missing", "cannot enter "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const pc::os::CommandEnd end = pc::os::RunCommand(c.words, c.directory);
+    EXPECT_EQ(end.problem.rfind(c.starts, 0), 0u) << end.problem;
+    if (!c.words.empty()) {
+      EXPECT_GT(end.problem.size(), c.starts.size() + 1) << end.problem;
+    }
+    EXPECT_FALSE(end.Succeeded());
+  }
+  EXPECT_FALSE(fs::exists(Dir() / "words"));
+}
+
+// A temporary of a process that has ended, written before this one started, is dead; one of
+// this process, one written since it started, and one of another target are kept.
+TEST_F(WindowsSeamTest, DeadTemporariesAreThoseOfEndedProcesses) {
+  const std::wstring line = L"\"" + fs::path(VORTELLAN_SHOW_WORDS).native() + L"\"";
+  std::wstring mutableLine = line;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             Dir().native().c_str(), &startup, &child))
+      << GetLastError();
+  CloseHandle(child.hThread);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  const unsigned long ended = child.dwProcessId;
+  // Held open, an ended process stays known to the system but runs no more.
+  EXPECT_FALSE(pc::os::ProcessRunning(ended));
+  CloseHandle(child.hProcess);
+  EXPECT_FALSE(pc::os::ProcessRunning(ended));
+  EXPECT_TRUE(pc::os::ProcessRunning(pc::os::ProcessNumber()));
+  EXPECT_FALSE(pc::os::ProcessRunning(0));
+
+  const std::string self = std::to_string(pc::os::ProcessNumber()), dead = std::to_string(ended);
+  struct Case {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".HAND.OFF." + dead + ".1", true, true},   {".HAND.OFF." + self + ".1", true, false},
+      {".HAND.OFF." + dead + ".2", false, false}, {".OTHER." + dead + ".1", true, false},
+      {"HAND.OFF." + dead + ".1", true, false},
+  };
+  for (const Case& c : cases) {
+    Put(c.name, "cut short");
+    if (c.old) fs::last_write_time(Dir() / c.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  }
+  pc::os::Directory directory(Dir());
+  EXPECT_EQ(
+      pc::os::RemoveDeadTemporaries(directory, [](std::string_view target) { return target == "HAND.OFF"; }),
+      1);
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(Dir() / c.name), !c.removed) << c.name;
+  }
+}
+
+// No device files to watch here: the watch is not ready, hears no device, and a wait ends by
+// the bell or the time given.
+TEST(WindowsDeviceWatch, NotReadyAndWaitsOnlyForTheBellOrTheTime) {
+  pc::os::DeviceWatch watch;
+  EXPECT_FALSE(watch.Ready());
+  EXPECT_TRUE(watch.Watch({}));
+  EXPECT_FALSE(watch.Watch({"\\\\?\\HID#VID_045E&PID_028E"}));
+  pc::os::Bell bell;
+  ASSERT_TRUE(bell.Ready());
+  EXPECT_EQ(watch.WaitWith(bell, 0), pc::os::DeviceWatch::Woke::Timeout);
+  EXPECT_EQ(watch.WaitWith(bell, 20), pc::os::DeviceWatch::Woke::Timeout);
+  bell.Ring();
+  EXPECT_EQ(watch.WaitWith(bell, -1), pc::os::DeviceWatch::Woke::Bell);
+}
+
+// What the seam's handler passes on reaches the handler installed before it.
+std::atomic<int> passedOn{0};
+BOOL WINAPI CountPassedOn(DWORD) {
+  ++passedOn;
+  return TRUE;
+}
+
+// While held, a second stop request is kept by the seam's handler instead of passed on to the
+// system's, which would end the process.
+TEST(WindowsStopSignals, ASecondRequestIsHeldUntilTheRelease) {
+  FreeConsole();
+  ASSERT_TRUE(AllocConsole()) << GetLastError();
+  ASSERT_TRUE(SetConsoleCtrlHandler(&CountPassedOn, TRUE));
+  pc::os::InstallStopSignals();
+  pc::os::HoldSecondStop();
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+  const pc::os::Bell never;
+  EXPECT_EQ(pc::os::StopSignalBell()->WaitWith(never), pc::os::Bell::Rang::This);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+  // The control events come on threads of their own; the second is given time to arrive.
+  Sleep(500);
+  EXPECT_EQ(passedOn.load(), 0);
+  EXPECT_EQ(pc::os::PendingStopSignal(), pc::os::StopSignal::Interrupt);
 }
 
 }  // namespace
