@@ -11,7 +11,7 @@ file(MAKE_DIRECTORY ${SITE_DIR})
 # tools.)
 add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp
   ${CMAKE_SOURCE_DIR}/tools/check/web/page_check.cpp ${CMAKE_SOURCE_DIR}/tools/check/game_directory.cpp
-  ${CMAKE_SOURCE_DIR}/tools/check/picture_check.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/check/picture_check.cpp ${CMAKE_SOURCE_DIR}/tools/check/findings.cpp)
 target_link_libraries(vortellan_web PRIVATE vortellan_host_common vortellan_key_translation)
 
 # The demo game directory, packed into the site and unpacked into memory as /demo.

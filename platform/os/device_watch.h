@@ -37,7 +37,9 @@ class DeviceWatch {
 
   std::string inputPath_;
   int notify_ = -1;
-  int devFolder_ = -1, inputFolder_ = -1;  // what is watched: /dev and /dev/input
+  // What is watched, /dev and /dev/input: used only where the system can watch folders.
+  [[maybe_unused]] int devFolder_ = -1;
+  [[maybe_unused]] int inputFolder_ = -1;
   std::vector<int> devices_;
 };
 

@@ -5,7 +5,9 @@
 # XDG_DATA_HOME into DIR. The caller stops the server (kill "$xvfb_pid") when it is done.
 start_xvfb() {
   local dir=$1
-  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  # -noreset: by default the server resets when its last client leaves, and refuses the next
+  # one for that while: a test that closes SDL and opens it again would then find no display.
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
   # A loaded machine may take long to start it; only a server that hangs takes two minutes.
   local deadline=$((SECONDS + 120))

@@ -50,7 +50,8 @@ std::string CheckPng(std::string_view b) {
     const uint32_t length = Big32(b, at);
     const std::string type(b.substr(at + 4, 4));
     const std::string shown = "its " + std::string(type.size() == 4 ? type : "") + " chunk";
-    if (length > 0x7FFFFFFFu || b.size() - at < 12 || b.size() - at - 12 < length) return "the PNG is cut short inside " + shown;
+    if (length > 0x7FFFFFFFu || b.size() - at < 12 || b.size() - at - 12 < length)
+      return "the PNG is cut short inside " + shown;
     const auto* data = reinterpret_cast<const Bytef*>(b.data() + at + 4);
     if (crc32(crc32(0, nullptr, 0), data, length + 4) != Big32(b, at + 8 + length))
       return "the PNG's " + type + " chunk is damaged (its checksum is wrong)";
