@@ -4,14 +4,15 @@
 #   bash tests/windows/wine_window_test.sh BUILD_DIR SOURCE_DIR
 # Checks: the main menu at 4:3 (960 x 720), the window's picture sampled back to 320 x 200
 # equal pixel for pixel to vortellan-headless.exe's shot of the same screen; the typical run
-# clicked with the mouse flies world 6; closing the window quits; started outside a game
+# clicked with the mouse flies world 6, with the box that says what was handed off; closing the
+# window quits; started outside a game
 # directory it plays the demo in its per-user copy, and its messages are in its log.
 set -u
 build=$(cd "${1:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source_dir=$(cd "${2:?usage: $0 BUILD_DIR SOURCE_DIR}" && pwd)
 source "$source_dir/tests/windows/wine_support.sh"
 source "$source_dir/tests/support/window_game.sh"
-for tool in Xvfb xdotool xwd convert compare unzip md5sum python3; do
+for tool in Xvfb xdotool xwd xwininfo convert compare unzip md5sum python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and not installed"; exit 1; }
 done
 program_args=()
@@ -67,6 +68,10 @@ fi
 
 # ---- The typical run, with the mouse ------------------------------------------------------
 
+# A box titled so says what was handed off when no fly command is set, and waits for the
+# player; its one button (OK, across the bottom of the box) is clicked as a player clicks it.
+box_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | awk '{print $1}' | head -n 1; }
+box_or_end() { [ -n "$(box_id "$1")" ] || game_ended; }
 start typical_run
 if [ -n "$wid" ]; then
   click_changing 15 10 80 15   # HISTORICAL MISSION
@@ -75,6 +80,14 @@ if [ -n "$wid" ]; then
   click_changing 65 55 190 15  # Defend Ford Island (P-26)
   xwd -id "$wid" -silent | convert xwd:- "$keep/briefing.png"
   click 65 175 90 15  # FLY MISSION
+  wait_for box_or_end "VORTELLAN: mission handed off"
+  box=$(box_id "VORTELLAN: mission handed off")
+  check "a box titled 'VORTELLAN: mission handed off' comes up" test -n "$box"
+  if [ -n "$box" ]; then
+    xwd -root -silent | convert xwd:- "$keep/handed_off.png"
+    eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
+    xdotool mousemove "$((BOX_X + BOX_WIDTH / 2))" "$((BOX_Y + BOX_HEIGHT - 15))" click 1
+  fi
   finish
   check "the typical run ends with status 0 (got $status)" test "$status" -eq 0
   check "the typical run leaves the 38-byte fly form of world 6" hand_off_is "$game/mission.bat" "$fly_bytes"
