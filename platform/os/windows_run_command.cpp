@@ -74,6 +74,11 @@ CommandEnd RunCommand(const std::vector<std::string>& words, const std::filesyst
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  // Handed on only when inheritable; the host's own files are not, so only these go.
+  for (const HANDLE standard : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    if (standard != nullptr && standard != INVALID_HANDLE_VALUE)
+      SetHandleInformation(standard, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
                       TRUE, CREATE_UNICODE_ENVIRONMENT, nullptr, directory.native().c_str(), &startup,
