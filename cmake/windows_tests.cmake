@@ -24,6 +24,9 @@ include(GoogleTest)
 # The tests that run on Windows. Left out, each for its one reason:
 #   game_check, picture_tool: the authors' tools stay Linux-only (ICU, libimagequant, SDL2_image)
 #   hand_off_crash: kills forked children; the Windows one is tests/windows/hand_off_kill_test.sh
+#   fly_loop: runs POSIX shell scripts as the fly command; the Windows command is tested by
+#     tests/windows/seam_test.cpp
+#   os_device_watch: inotify and device files; the Windows watch is tested by seam_test.cpp
 #   hand_off_fault, os_replace: a file size limit (RLIMIT_FSIZE), the umask and permission bits
 #   include_seam, module_state: read the native build's sources and symbol tables
 #   window_host_*, web_host: the window and web hosts' tests, with the window host's own
@@ -32,8 +35,8 @@ set(VORTELLAN_WINDOWS_TESTS
   drawing exit_chain far_blocks font_compiler font frontend_flow fuzz_replay game_directory
   hand_off_report hand_off headless_host heap_at_end heap_guard heap_limits heap
   input_state interface_colours keyboard_handler message_boxes mouse_driver object_list
-  pcx_decode pcx_loader pcx_shapes random_scripts runtime screen_pages scroll_layer
-  stale_hand_off toolkit_looks video_ram window_stack)
+  pcx_decode pcx_loader pcx_shapes random_scripts recording runtime screen_pages scroll_layer
+  stale_hand_off toolkit_looks video_ram window_stack word_split)
 
 file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
 add_library(vortellan_test_support STATIC ${TEST_SUPPORT})
