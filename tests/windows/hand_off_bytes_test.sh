@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vortellan-headless.exe under wine against the Linux build's vortellan-headless, on the demo
-# game directory: the typical run to world 6, the quit, and a run-time error over an old fly
-# form. Each leaves the same exit status and the same mission.bat, byte for byte.
+# game directory: the typical run to world 6 (from a file and from standard input), the quit,
+# and a run-time error over an old fly form. Each leaves the same exit status and the same
+# mission.bat, byte for byte.
 # Usage: hand_off_bytes_test.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 # (the Linux build is SOURCE_DIR/build by default, where the README's test command makes it)
 set -uo pipefail
@@ -32,10 +33,14 @@ check() {
     rm -rf "$work/$side"
     cp -r "$source_dir/data" "$work/$side"
     printf '%s' "$stale" >"$work/$side/mission.bat"
+    # A script named *_stdin is read from standard input ("-"), which the host keeps in a
+    # temporary file of its own while it plays.
+    local script_arg="../$name.txt" input=/dev/null
+    case $name in *_stdin) script_arg=- input="$work/$name.txt" ;; esac
     if [ $side = linux ]; then
-      (cd "$work/$side" && "$linux_host" "../$name.txt" 2>"../$name.$side.err")
+      (cd "$work/$side" && "$linux_host" "$script_arg" <"$input" 2>"../$name.$side.err")
     else
-      (cd "$work/$side" && "$build/wine-run" "$windows_host" "../$name.txt" 2>"../$name.$side.err")
+      (cd "$work/$side" && "$build/wine-run" "$windows_host" "$script_arg" <"$input" 2>"../$name.$side.err")
     fi
     status=$?
     [ $status = "$want_status" ] || fail "$name: $side gave status $status, not $want_status: $(cat "$work/$name.$side.err")"
@@ -58,6 +63,10 @@ check quit $'key esc\nkey y\n' 0 '@echo off\r\nexit\r\n'
 # The briefing page's off-screen page does not fit: run-time error 203 after the quit form was
 # placed at the start, over the old fly form.
 check runtime_error $'heap 60000\n'"$typical" 203 '@echo off\r\nexit\r\n'
+check typical_stdin "$typical" 0 '@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n'
+# The temporary copy of standard input goes with the program that made it.
+spools=$(find "$build/wine-prefix/drive_c" -name 'vortellan-headless-*.script' 2>/dev/null)
+[ -z "$spools" ] || fail "standard input's temporary copy was left: $spools"
 [ "$(wc -c <"$work/typical.windows.bat")" = 38 ] || fail "the fly form is not 38 bytes"
 [ "$(wc -c <"$work/quit.windows.bat")" = 17 ] || fail "the quit form is not 17 bytes"
 
