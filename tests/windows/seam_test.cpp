@@ -2,8 +2,11 @@
 // while a file keeps the case it has, a replacement leaves the old file or the new one whole at
 // every step, a link is replaced and never written through, the console's control events
 // raise the stop, a command's words reach its program as they stand, the temporaries of a
-// process that has ended are told from live ones, and the device watch says it is not there.
+// process that has ended are told from live ones, the device watch says it is not there, and
+// closed standard streams are filled.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 // windows.h names ReplaceFileW so; the seam's own is meant here.
 #undef ReplaceFile
@@ -344,6 +347,25 @@ TEST(WindowsStopSignals, ASecondRequestIsHeldUntilTheRelease) {
   Sleep(500);
   EXPECT_EQ(passedOn.load(), 0);
   EXPECT_EQ(pc::os::PendingStopSignal(), pc::os::StopSignal::Interrupt);
+}
+
+// Standard input and error closed at the start are filled with the null device, so a file
+// opened later takes a number of its own and never receives what is meant for them.
+TEST(WindowsStandardStreams, ClosedOnesAreFilledSoNoFileTakesTheirNumbers) {
+  ASSERT_EQ(_close(0), 0);
+  ASSERT_EQ(_close(2), 0);
+  pc::os::FillClosedStandardStreams();
+  for (const int fd : {0, 2}) EXPECT_NE(_get_osfhandle(fd), -1) << fd;
+  const fs::path file =
+      fs::temp_directory_path() / ("vortellan-fill-" + std::to_string(GetCurrentProcessId()));
+  const int opened = _wopen(file.native().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
+  EXPECT_GT(opened, 2);
+  if (opened >= 0) _close(opened);
+  fs::remove(file);
+  // Open ones are left as they are.
+  const intptr_t out = _get_osfhandle(1);
+  pc::os::FillClosedStandardStreams();
+  EXPECT_EQ(_get_osfhandle(1), out);
 }
 
 }  // namespace
