@@ -6,7 +6,8 @@ is system / reference, so below 1 the system is faster (or smaller). Each figure
 over the repetitions; peak memory is the largest seen. Rows with a target say met or missed.
 
 Usage: report.py RESULTS_DIR   (the *.json files of the benchmark programs, window.json from
-bench/window_memory.sh and pointer.json from bench/pointer_cost.sh when they ran)
+bench/window_memory.sh, pointer.json from bench/pointer_cost.sh and wine.json from
+bench/wine_cost.py when they ran)
 """
 import json
 import os
@@ -43,7 +44,12 @@ def load(directory):
     if os.path.exists(path):
         with open(path) as f:
             pointer = json.load(f)
-    return runs, errors, context, window, pointer
+    wine = None
+    path = os.path.join(directory, "wine.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            wine = json.load(f)
+    return runs, errors, context, window, pointer, wine
 
 
 class Figures:
@@ -87,7 +93,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    runs, errors, context, window, pointer = load(sys.argv[1])
+    runs, errors, context, window, pointer, wine = load(sys.argv[1])
     fig = Figures(runs, errors)
     rows = []  # (what, system figure, reference, reference figure, ratio, target, result)
     broken = False
@@ -211,6 +217,22 @@ def main():
         for what, limit in (("window host exec to first frame", "<= 1.10"), ("window host peak RSS", "<= 1.30"),
                             ("window host, pointer at 250/s", "<= 1.50"), ("window host idle menu, wake-ups", "0/s")):
             rows.append((what, status, "", "", "", limit, "MISSED"))
+
+    # From bench/wine_cost.py: the Windows build's scripted host under wine against the Linux
+    # one, whole and less the start of a process (each side's --version), and the zip's size.
+    if wine and wine.get("status") == "measured":
+        rows.append(("headless.exe start->menu->quit, wine", f"{wine['wine_cpu_ms']:.1f} ms", "Linux vortellan-headless",
+                     f"{wine['linux_cpu_ms']:.1f} ms", f"{wine['ratio']:.2f}", "<= 2.00",
+                     "met" if wine["ratio"] <= 2 else "MISSED"))
+        if wine.get("run_ratio") is not None:
+            rows.append(("  the same less --version's start, wine", f"{wine['wine_run_cpu_ms']:.1f} ms",
+                         "the same on Linux", f"{wine['linux_run_cpu_ms']:.1f} ms", f"{wine['run_ratio']:.2f}",
+                         "(report)", ""))
+        if "zip_bytes" in wine:
+            rows.append(("Windows zip", f"{wine['zip_bytes'] / 1e6:.2f} MB", "", "", "", "<= 4 MB",
+                         "met" if wine["zip_bytes"] <= 4e6 else "MISSED"))
+    elif wine:
+        rows.append(("headless.exe start->menu->quit, wine", wine.get("status"), "", "", "", "<= 2.00", "MISSED"))
 
     cores = os.cpu_count()
     header = ("benchmark", "system", "reference", "reference fig.", "ratio", "target (ratio)", "result")

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,8 @@ namespace {
 // larger size, few enough for a line of gigabytes to pass in well under a second.
 constexpr size_t kAheadBytes = 64 * 1024;
 constexpr size_t kSkipBytes = 1024 * 1024;
+// In whole pages: the C++ runtime's aligned allocation, which every system's C library has not.
+constexpr std::align_val_t kAheadAlignment{4096};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -216,13 +219,13 @@ int DosFiles::Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
   return 0;
 }
 
-void DosFiles::Open::FreeAhead::operator()(uint8_t* p) const { std::free(p); }
+void DosFiles::Open::FreeAhead::operator()(uint8_t* p) const { ::operator delete(p, kAheadAlignment); }
 
 int DosFiles::FillAhead(Open& f, size_t bytes) {
   f.aheadPos = f.aheadEnd = 0;
   if (f.position >= f.size) return 0;
   if (f.aheadSize < bytes) {
-    f.ahead.reset(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes)));
+    f.ahead.reset(static_cast<uint8_t*>(::operator new(bytes, kAheadAlignment, std::nothrow)));
     f.aheadSize = f.ahead ? bytes : 0;
     if (!f.ahead) return kDiskReadError;
   }

@@ -35,5 +35,11 @@ echo "== window host" >&2
 bash "$VORTELLAN_ROOT/bench/window_memory.sh" "$build" "$results/window.json" >&2 || true
 echo "== window host under a moving pointer" >&2
 bash "$VORTELLAN_ROOT/bench/pointer_cost.sh" "$build" "$results/pointer.json" auto >&2 || true
+# The Windows build's scripted host under wine, when scripts/windows.sh has made it.
+if [ -f "$VORTELLAN_ROOT/build-windows/vortellan-headless.exe" ]; then
+  echo "== vortellan-headless.exe under wine" >&2
+  python3 "$VORTELLAN_ROOT/bench/wine_cost.py" "$build" "$VORTELLAN_ROOT/build-windows" "$results/wine.json" \
+    "$repetitions" >&2 || true
+fi
 echo >&2
 python3 "$VORTELLAN_ROOT/bench/report.py" "$results"

@@ -61,6 +61,14 @@ VORTELLAN_BENCH_PACKAGES=(libbenchmark-dev libavcodec-dev libsdl2-image-dev libf
 # runtimes.
 VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
+# Windows (scripts/windows.sh, with the playing packages for the build machine's code generators):
+# the mingw-w64 cross compiler and its zlib; dpkg-dev and the archive keyring to fetch and unpack
+# Debian's sources of SDL2, libpng, libinih, nettle and libzip (m4 for nettle's build); nsis makes
+# the installer and zip the zip; wine64 runs the Windows programs for the tests, with Xvfb,
+# xdotool, ImageMagick and unzip beside it.
+VORTELLAN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev debian-archive-keyring
+  xz-utils m4 nsis zip unzip wine64 xvfb xdotool imagemagick)
+
 vortellan_configure() {  # build-dir [cmake options...]
   local dir="$1"; shift
   cmake -S "$VORTELLAN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1

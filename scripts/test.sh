@@ -2,12 +2,14 @@
 # Checks first that every C++ file keeps the project's format (.clang-format), then builds and
 # runs every test three ways, each with warnings as errors: GCC RelWithDebInfo, the
 # whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and clang Release.
-# Then the web build, in a real headless Chromium. VORTELLAN_SKIP_SANITIZE=1,
-# VORTELLAN_SKIP_CLANG=1 or VORTELLAN_SKIP_WEB=1 leave a build out; VORTELLAN_JOBS sets the
+# Then the web build, in a real headless Chromium, and the Windows build (scripts/windows.sh)
+# with its tests under wine. VORTELLAN_SKIP_SANITIZE=1, VORTELLAN_SKIP_CLANG=1,
+# VORTELLAN_SKIP_WEB=1 or VORTELLAN_SKIP_WINDOWS=1 leave a build out; VORTELLAN_JOBS sets the
 # parallelism (all processors by default).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_TEST_PACKAGES[@]}" "${VORTELLAN_WEB_PACKAGES[@]}"
+vortellan_need "${VORTELLAN_BUILD_PACKAGES[@]}" "${VORTELLAN_TEST_PACKAGES[@]}" "${VORTELLAN_WEB_PACKAGES[@]}" \
+  "${VORTELLAN_WINDOWS_PACKAGES[@]}"
 jobs="${VORTELLAN_JOBS:-$(nproc)}"
 # The format check costs seconds and fails at once, before minutes of builds.
 echo "== format"
@@ -65,6 +67,26 @@ if [ "${VORTELLAN_SKIP_WEB:-0}" != 1 ]; then
   python3 "$VORTELLAN_ROOT/tests/web_page_test.py" "$VORTELLAN_ROOT/build-web/site" \
     "$VORTELLAN_ROOT/build/vortellan-headless" "$VORTELLAN_ROOT" "$VORTELLAN_ROOT/build-web/web_page_test" ||
     { status=1; failures+=("web: tests/web_page_test.py"); }
+fi
+# The Windows programs, cross-built, and their tests under wine (a missing wine fails them).
+if [ "${VORTELLAN_SKIP_WINDOWS:-0}" != 1 ]; then
+  echo "== windows build"
+  if VORTELLAN_JOBS="$jobs" bash "$VORTELLAN_ROOT/scripts/windows.sh" -DVORTELLAN_WERROR=ON -DVORTELLAN_TESTS=ON; then
+    echo "== windows tests"
+    if ! (cd "$VORTELLAN_ROOT/build-windows" && ctest --output-on-failure --no-tests=error -j "$jobs"); then
+      status=1
+      failed_dirs+=("$VORTELLAN_ROOT/build-windows")
+      log="$VORTELLAN_ROOT/build-windows/Testing/Temporary/LastTestsFailed.log"
+      if [ -s "$log" ]; then
+        while IFS= read -r line; do failures+=("windows: $line"); done <"$log"
+      else
+        failures+=("windows: ctest failed without a list of tests")
+      fi
+    fi
+  else
+    status=1
+    failures+=("windows: scripts/windows.sh failed")
+  fi
 fi
 # A long log is often read from its end: the failed tests once more, their output last
 # (whether they fail again, and why; the status stays failed either way), then their names.

@@ -3,7 +3,9 @@
 // from wherever it is (the screen back in text mode, the exit chain run), and the stop writes
 // nothing: mission.bat keeps the quit form the program put in place at its start.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <string>
 
@@ -30,8 +32,12 @@ TEST_P(CtrlBreakStopTest, TheProgramQuitsFromWhereItIsAndTheStopWritesNothing) {
   const Case& c = GetParam();
   e2e::GameDirectory game;
   game.Write("mission.bat", c.Before);
+#ifdef _WIN32
+  const FileStamp before = StampOf(game.Path() / "mission.bat");
+#else
   struct stat before {};
   ASSERT_EQ(stat((game.Path() / "mission.bat").c_str(), &before), 0);
+#endif
 
   const e2e::InProcess run = e2e::RunInProcess(c.Script, game.Path());
   ASSERT_TRUE(run.Machine) << run.Diagnostics;
@@ -40,14 +46,20 @@ TEST_P(CtrlBreakStopTest, TheProgramQuitsFromWhereItIsAndTheStopWritesNothing) {
   EXPECT_EQ(run.Machine->ivt[9], &pc::KeyboardHardware::BiosInt9Handler) << "the exit chain did not run";
   EXPECT_EQ(game.Read("mission.bat"), e2e::kQuitForm);
 
+  // Nothing was written at all: not at the start, which found the quit form, nor at the stop.
+#ifdef _WIN32
+  if (c.Before == e2e::kQuitForm) {
+    EXPECT_EQ(StampOf(game.Path() / "mission.bat"), before);
+  }
+#else
   struct stat after {};
   ASSERT_EQ(stat((game.Path() / "mission.bat").c_str(), &after), 0);
   if (c.Before == e2e::kQuitForm) {
-    // Nothing was written at all: not at the start, which found the quit form, nor at the stop.
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

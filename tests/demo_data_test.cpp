@@ -20,6 +20,7 @@
 #include "graphics/screen_pages.h"
 #include "hosts/common/present.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/interface_colours.h"
 
 namespace {
@@ -263,8 +264,7 @@ TEST_F(DemoDataTest, EveryBriefingNamesItsMissionsAircraftAndTheSectionsAPilotNe
 TEST(DemoPictures, TheToolRedrawsTheCheckedInPicturesExactly) {
   const fs::path tool = fs::path(VORTELLAN_BINARY_DIR) / "make_pictures";
   if (!fs::exists(tool)) GTEST_SKIP() << "make_pictures is not built";
-  std::string pattern = (fs::temp_directory_path() / "vortellan-pictures-XXXXXX").string();
-  const fs::path out = mkdtemp(pattern.data());
+  const fs::path out = MakeTempDir("vortellan-pictures");
   const std::string command = "\"" + tool.string() + "\" \"" + out.string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* name : kPictures) EXPECT_TRUE(ReadBytes(out / name) == ReadBytes(kData / name)) << name;

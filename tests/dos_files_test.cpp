@@ -1,10 +1,12 @@
 // DOS files on the host: text lines as the runtime reads them, names without letter case,
 // and the DOS error numbers for the host's failures.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <fstream>
@@ -16,7 +18,7 @@
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
+[[maybe_unused]] std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -161,6 +163,8 @@ TEST_F(DosFilesTest, ARewrittenFileTakesItsNameWhole) {
   EXPECT_EQ(entries, 1);
 }
 
+// POSIX only: FIFOs, sockets and /dev (Windows' devices: tests/windows/seam_test.cpp).
+#ifndef _WIN32
 // Opening anything but a regular file is refused at once, however long the other end waits.
 TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
   ASSERT_EQ(mkfifo((Dir() / "fifo.pcx").c_str(), 0666), 0);
@@ -200,6 +204,7 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
   close(sock);
   EXPECT_EQ(M().files.OpenCount(), 0);
 }
+#endif
 
 // DOS's largest file is 2 GiB - 1: the size of anything at least that large is that.
 TEST_F(DosFilesTest, FileSizeNeverOverflows) {
@@ -220,6 +225,8 @@ TEST_F(DosFilesTest, FileSizeNeverOverflows) {
   }
 }
 
+// POSIX only: the reads are counted in /proc, and wine counts none of a process's reads.
+#ifndef _WIN32
 // A line of two gigabytes (a sparse file) is skipped in large reads, not byte by byte.
 TEST_F(DosFilesTest, AnOverLongLineIsSkippedQuickly) {
   const auto path = Dir() / "long.txt";
@@ -246,7 +253,10 @@ TEST_F(DosFilesTest, AnOverLongLineIsSkippedQuickly) {
   EXPECT_GT(reads, 1000u);
   EXPECT_LT(reads, 2100u);
 }
+#endif
 
+// POSIX only: a Windows directory ignores letter case, so it holds no twins to choose from.
+#ifndef _WIN32
 // Names that differ only in letter case: the lower-case one when it is there, else the first in
 // byte order; the same on every file system, whatever order it lists a directory in.
 TEST_F(DosFilesTest, CaseTwinsGiveTheSameChoiceEverywhere) {
@@ -290,6 +300,7 @@ TEST_F(DosFilesTest, CaseTwinsGiveTheSameChoiceEverywhere) {
   else
     GTEST_SKIP() << "no /dev/shm for a second file system";
 }
+#endif
 
 TEST_F(DosFilesTest, RawFilesReadSeekAndReportShortReads) {
   Put("raw.bin", "0123456789");

@@ -11,6 +11,7 @@
 #include "frontend/program_entry.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/scripted_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ std::string MissionRowClick(int row) { return "click 160 " + std::to_string(47 +
 class FrontendFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortellan-flow-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-flow");
     const fs::path data = fs::path(VORTELLAN_SOURCE_DIR) / "data";
     for (const auto& entry : fs::directory_iterator(data))
       fs::copy(entry.path(), dir_ / entry.path().filename());

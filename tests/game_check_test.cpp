@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/process_io.h"
+#include "tests/support/temp_dir.h"
 #include "tools/check/checker.h"
 #include "tools/check/findings.h"
 #include "tools/pcx_encoder.h"
@@ -31,8 +32,7 @@ const fs::path kData = fs::path(VORTELLAN_SOURCE_DIR) / "data";
 class GameCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortellan-check-test-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-check-test");
     for (const auto& entry : fs::directory_iterator(kData))
       if (entry.path().filename().string()[0] != '.') fs::copy(entry.path(), dir_ / entry.path().filename());
   }

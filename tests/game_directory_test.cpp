@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "platform/os/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace pc {
 namespace {
@@ -19,8 +24,7 @@ namespace fs = std::filesystem;
 class GameDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortellan-gamedir-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    root_ = MakeTempDir("vortellan-gamedir");
     fs::create_directories(root_ / "installed");
     fs::create_directories(root_ / "here");
     Write("installed/MAIN.PCX", "picture");
@@ -46,6 +50,9 @@ TEST_F(GameDirectoryTest, TheStartPictureIsFoundInAnyLetterCase) {
   EXPECT_FALSE(HasMainPicture(root_ / "here"));
   fs::create_directories(root_ / "here" / "main.pcx");  // a directory of that name is no picture
   EXPECT_FALSE(HasMainPicture(root_ / "here"));
+#ifdef _WIN32
+  fs::remove(root_ / "here" / "main.pcx");  // a directory that ignores letter case holds no twins
+#endif
   Write("here/Main.Pcx", "");
   EXPECT_TRUE(HasMainPicture(root_ / "here"));
   EXPECT_FALSE(HasMainPicture(root_ / "nowhere"));
@@ -69,8 +76,13 @@ TEST_F(GameDirectoryTest, ANamedDirectoryIsPlayedAsItIsWithOneLineWhenItHasNoSta
 // by whatever path names it.
 TEST_F(GameDirectoryTest, TheInstalledDemoNamedIsPlayedInThePerUserCopy) {
   const fs::path copy = root_ / "share" / "vortellan" / "demo";
+  std::vector<fs::path> names = {root_ / "installed", root_ / "here" / ".." / "installed"};
+  // POSIX only: mingw-w64's C++ runtime makes no symbolic links.
+#ifndef _WIN32
   fs::create_directory_symlink("installed", root_ / "link");
-  for (const fs::path& named : {root_ / "installed", root_ / "link", root_ / "here" / ".." / "installed"}) {
+  names.push_back(root_ / "link");
+#endif
+  for (const fs::path& named : names) {
     std::ostringstream said;
     EXPECT_EQ(Choose(named, said), copy) << named;
     EXPECT_EQ(said.str(), "vortellan: playing the demo in " + copy.string() + "\n");
@@ -80,6 +92,8 @@ TEST_F(GameDirectoryTest, TheInstalledDemoNamedIsPlayedInThePerUserCopy) {
 
 // A named directory the program cannot write mission.bat into is one line before any window,
 // not a run-time error after it. (Root may write anywhere, so only another user can see it.)
+// POSIX only: a Windows directory's read-only attribute does not stop files being made in it.
+#ifndef _WIN32
 TEST_F(GameDirectoryTest, AReadOnlyNamedDirectoryIsOneLineAndNoGame) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory all the same";
   Write("here/main.pcx", "mine");
@@ -91,6 +105,7 @@ TEST_F(GameDirectoryTest, AReadOnlyNamedDirectoryIsOneLineAndNoGame) {
                             "somewhere you can write\n");
   fs::permissions(root_ / "here", fs::perms::owner_all);
 }
+#endif
 
 TEST_F(GameDirectoryTest, TheCurrentGameDirectoryIsPlayedWhereItIs) {
   Write("here/main.pcx", "mine");
@@ -119,7 +134,7 @@ TEST_F(GameDirectoryTest, OutsideAGameDirectoryTheDemoIsPlayedInAPerUserCopyKept
                       fs::last_write_time(copy / "MAIN.PCX") + std::chrono::seconds(10));
   fs::permissions(copy / "MAIN.PCX", fs::perms::owner_read);  // as an installed file's copy may be
   std::ostringstream again;
-  EXPECT_EQ(Choose(std::nullopt, again), copy);
+  EXPECT_EQ(Choose(std::nullopt, again), copy) << again.str();
   EXPECT_EQ(Read(copy / "MAIN.PCX"), "new picture");
   EXPECT_EQ(Read(copy / "mission7.txt"), "edited");
   EXPECT_TRUE(fs::exists(copy / "mission.bat"));
@@ -144,6 +159,15 @@ TEST_F(GameDirectoryTest, ADemoCopyThatCannotBeMadeIsOneLineAndNoGame) {
   };
   const std::vector<Case> cases = {
       {"a file where the data home should be", [&] { Write("share", "a file"); }, true},
+      {"a file where the copy should be",
+       [&] {
+         fs::create_directories(copy.parent_path());
+         Write("share/vortellan/demo", "a file");
+       },
+       true},
+#ifndef _WIN32
+      // POSIX only: mingw-w64's C++ runtime makes no symbolic links, and Windows gives a
+      // directory's read-only attribute no meaning.
       {"a dangling link",
        [&] {
          fs::create_directories(copy.parent_path());
@@ -158,22 +182,19 @@ TEST_F(GameDirectoryTest, ADemoCopyThatCannotBeMadeIsOneLineAndNoGame) {
          fs::create_directory_symlink(root_ / "mine", copy);
        },
        true},
-      {"a file where the copy should be",
-       [&] {
-         fs::create_directories(copy.parent_path());
-         Write("share/vortellan/demo", "a file");
-       },
-       true},
       {"a read-only copy",
        [&] {
          fs::create_directories(copy);
          fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_exec);
        },
        false},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifndef _WIN32
     if (!c.asRoot && geteuid() == 0) continue;
+#endif
     c.plant();
     std::ostringstream said;
     EXPECT_EQ(Choose(std::nullopt, said), std::nullopt);
@@ -201,17 +222,25 @@ TEST_F(GameDirectoryTest, TheDemoCopyIsWholeAndNeverWrittenThroughALink) {
   Write("share/vortellan/demo/MAIN.PCX", "");
   fs::last_write_time(copy / "MAIN.PCX",
                       fs::last_write_time(root_ / "installed" / "MAIN.PCX") + std::chrono::hours(1));
-  // A link planted in the copy, to a read-only file of someone else's.
+#ifndef _WIN32
+  // A link planted in the copy, to a read-only file of someone else's (POSIX only: mingw-w64's
+  // C++ runtime makes no symbolic links).
   Write("theirs.txt", "not yours");
   fs::permissions(root_ / "theirs.txt", fs::perms::owner_read);
   fs::create_symlink(root_ / "theirs.txt", copy / "mission7.txt");
+#else
+  // A cut copy of the briefing, as old as the installed one.
+  Write("share/vortellan/demo/mission7.txt", "brie");
+#endif
   std::string error;
   ASSERT_TRUE(RefreshDemoCopy(root_ / "installed", copy, error)) << error;
   EXPECT_EQ(Read(copy / "MAIN.PCX"), "picture");
   EXPECT_FALSE(fs::is_symlink(copy / "mission7.txt"));
   EXPECT_EQ(Read(copy / "mission7.txt"), "briefing");
+#ifndef _WIN32
   EXPECT_EQ(Read(root_ / "theirs.txt"), "not yours");
   EXPECT_EQ(fs::status(root_ / "theirs.txt").permissions() & fs::perms::all, fs::perms::owner_read);
+#endif
   // Only the copies and their record: no temporary file is left behind.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(copy)) names.push_back(entry.path().filename().string());
@@ -236,8 +265,13 @@ TEST_F(GameDirectoryTest, ScreenshotsGoToTheGameDirectoryWhenItCanBeWrittenElseT
 TEST(DemoPlaces, TheInstalledPlaceComesFirstThenTheSourceTree) {
   const std::vector<fs::path> places = DemoPlaces();
   ASSERT_EQ(places.size(), 2u);
+#ifdef _WIN32
+  // The zip and the installer keep it in data\ beside the programs.
+  EXPECT_EQ(places[0], os::ExecutablePath().parent_path() / "data");
+#else
   EXPECT_EQ(places[0].filename(), "demo");
   EXPECT_EQ(places[0].parent_path().filename(), "vortellan");
+#endif
   EXPECT_EQ(places[1], fs::path(VORTELLAN_SOURCE_DIR) / "data");
 }
 

@@ -8,14 +8,14 @@
 #include <fstream>
 
 #include "frontend/program_entry.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(HandOffReport, SaysWhatTheBatchLoopWouldDo) {
-  std::string pattern = (fs::temp_directory_path() / "vortellan-hand-off-XXXXXX").string();
-  const fs::path dir = mkdtemp(pattern.data());
+  const fs::path dir = MakeTempDir("vortellan-hand-off");
   struct Case {
     const char* file;
     const char* bytes;

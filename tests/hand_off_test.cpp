@@ -2,9 +2,11 @@
 #include "frontend/hand_off.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -14,6 +16,8 @@
 
 #include "graphics/screen_pages.h"
 #include "platform/machine.h"
+#include "tests/support/process_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,8 +45,7 @@ struct ModeWatcher : pc::Host {
 class HandOffTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-handoff-XXXXXX").string();
-    gameDir = mkdtemp(pattern.data());
+    gameDir = MakeTempDir("vortellan-handoff");
     chainRan = false;
   }
   void TearDown() override {
@@ -112,6 +115,8 @@ TEST_F(HandOffTest, AFileThatCannotBeCreatedEndsWithItsErrorNumber) {
   EXPECT_TRUE(chainRan);
 }
 
+// POSIX only: permission bits on a directory, and a file size limit standing in for a full disk.
+#ifndef _WIN32
 TEST_F(HandOffTest, AReadOnlyDirectoryIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   std::filesystem::permissions(gameDir,
@@ -145,7 +150,11 @@ TEST_F(HandOffTest, AFailedWriteIsDiskWriteErrorKeepsTheOldFileAndTheExitChain) 
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(gameDir)) ++files;
   EXPECT_EQ(files, 1) << "the new file was not removed";
 }
+#endif
 
+// POSIX only: mingw-w64's C++ runtime makes no symbolic links (tests/windows/seam_test.cpp
+// makes them with the system's own call).
+#ifndef _WIN32
 // A link named mission.bat is replaced by the file itself; what it led to stays as it was.
 TEST_F(HandOffTest, ALinkNamedMissionBatIsReplacedNeverFollowed) {
   const std::filesystem::path other = gameDir / "other.txt";
@@ -170,6 +179,7 @@ TEST_F(HandOffTest, ALinkNamedMissionBatIsReplacedNeverFollowed) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(gameDir / "nowhere.txt")));
   EXPECT_EQ(Read(gameDir / "mission.bat"), "@echo off\r\nexit\r\n");
 }
+#endif
 
 // The quit form at the start: written over anything else, left alone when it is there already.
 TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
@@ -189,6 +199,16 @@ TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(bat);
+#ifdef _WIN32
+    FileStamp before{};
+    if (c.before) {
+      std::ofstream(bat, std::ios::binary) << *c.before;
+      before = StampOf(bat);
+    }
+    EXPECT_EQ(RunWay([] { PlaceQuitForm(); }), 0);
+    EXPECT_EQ(Read(bat), "@echo off\r\nexit\r\n");
+    const bool same = c.before && StampOf(bat) == before;
+#else
     struct stat before {};
     if (c.before) {
       std::ofstream(bat, std::ios::binary) << *c.before;
@@ -201,6 +221,7 @@ TEST_F(HandOffTest, TheQuitFormAtTheStartIsWrittenUnlessItIsThereAlready) {
     const bool same = c.before && after.st_ino == before.st_ino &&
                       after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
                       after.st_mtim.tv_sec == before.st_mtim.tv_sec;
+#endif
     EXPECT_EQ(!same, c.written);
     EXPECT_EQ(machine->files.OpenCount(), 0);
   }

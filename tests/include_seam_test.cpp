@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,8 +178,7 @@ std::vector<std::string> EnvironmentReaders(const fs::path& root) {
 TEST(IncludeSeam, ThePcReadsNoEnvironment) {
   EXPECT_EQ(EnvironmentReaders(VORTELLAN_SOURCE_DIR), std::vector<std::string>{});
   // And the check sees a reader where there is one, and lets the seam read.
-  std::string pattern = (fs::temp_directory_path() / "vortellan-seam-XXXXXX").string();
-  const fs::path root = mkdtemp(pattern.data());
+  const fs::path root = MakeTempDir("vortellan-seam");
   fs::create_directories(root / "platform" / "os");
   std::ofstream(root / "platform" / "disk.cpp") << "bool slow = std::getenv(\"SLOW\") != nullptr;\n";
   std::ofstream(root / "platform" / "os" / "posix_user_dirs.cpp")
@@ -198,10 +199,7 @@ void PrintTo(const Planted& p, std::ostream* os) { *os << p.file << ": " << p.li
 
 class PlantedTree : public ::testing::TestWithParam<Planted> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortellan-seam-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-  }
+  void SetUp() override { root_ = MakeTempDir("vortellan-seam"); }
   void TearDown() override { fs::remove_all(root_); }
   fs::path root_;
 };

@@ -20,6 +20,7 @@
 #include "frontend/program_entry.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/scripted_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ const auto* const kLoadValues = ::testing::AddGlobalTestEnvironment(new LoadValu
 class ModuleStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortellan-state-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-state");
     for (const auto& entry : fs::directory_iterator(fs::path(VORTELLAN_SOURCE_DIR) / "data"))
       fs::copy(entry.path(), dir_ / entry.path().filename());
   }

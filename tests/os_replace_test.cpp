@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os/replace.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ using pc::os::ReplaceStep;
 class OsReplaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortellan-replace-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-replace");
     // A mask no default has, so that every rule's permissions differ.
     mask_ = umask(027);
   }

@@ -6,8 +6,12 @@
 #include "graphics/pcx_decode.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -57,6 +61,18 @@ const Bytes& StartPage(unsigned seed) {
 // A page of 64,000 bytes whose memory from a given offset on is read-only.
 class FencedPage {
  public:
+#ifdef _WIN32
+  FencedPage() {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    pageSize_ = system.dwPageSize;
+    bytes_ = 3 * pageSize_ + (kPageBytes / pageSize_ + 1) * pageSize_;
+    base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  }
+  ~FencedPage() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+#else
   FencedPage() {
     pageSize_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     bytes_ = 3 * pageSize_ + (kPageBytes / pageSize_ + 1) * pageSize_;
@@ -66,22 +82,31 @@ class FencedPage {
   ~FencedPage() {
     if (base_) munmap(base_, bytes_);
   }
+#endif
   FencedPage(const FencedPage&) = delete;
   FencedPage& operator=(const FencedPage&) = delete;
 
   // The page holds `contents`; everything from page[fence + slack] on cannot be written. The
   // fence stands on a page of memory, so page[fence] is as far from one as the slack says.
   uint8_t* Fence(const Bytes& contents, size_t fence, size_t slack = 0) {
-    mprotect(base_, bytes_, PROT_READ | PROT_WRITE);
+    Protect(base_, bytes_, false);
     const size_t boundary = pageSize_ + (fence + slack + pageSize_ - 1) / pageSize_ * pageSize_;
     uint8_t* page = base_ + boundary - fence - slack;
     std::memcpy(page, contents.data(), kPageBytes);
-    mprotect(base_ + boundary, bytes_ - boundary, PROT_READ);
+    Protect(base_ + boundary, bytes_ - boundary, true);
     return page;
   }
   bool Ok() const { return base_ != nullptr; }
 
  private:
+  static void Protect(uint8_t* from, size_t bytes, bool readOnly) {
+#ifdef _WIN32
+    DWORD was = 0;
+    VirtualProtect(from, bytes, readOnly ? PAGE_READONLY : PAGE_READWRITE, &was);
+#else
+    mprotect(from, bytes, readOnly ? PROT_READ : PROT_READ | PROT_WRITE);
+#endif
+  }
   size_t pageSize_ = 0;
   size_t bytes_ = 0;
   uint8_t* base_ = nullptr;

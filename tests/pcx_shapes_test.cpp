@@ -130,9 +130,12 @@ TEST(PcxTwoGibibytes, AsEitherPictureTheWalkReachesItsHandOffAtOnce) {
     const e2e::Result run = game.Run(e2e::kTypicalRun);
     EXPECT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(game.Read("mission.bat"), e2e::FlyForm(6));
-    // The program, its libraries and the other small files: nothing of the picture.
+    // The program, its libraries and the other small files: nothing of the picture. (Wine
+    // counts no process's reads: on Windows the walk's end is what is seen.)
+#ifndef _WIN32
     EXPECT_LT(run.Io.bytesRead, uint64_t{1} << 20);
     EXPECT_GT(run.Io.readCalls, 0u) << "nothing was counted";
+#endif
   }
 }
 

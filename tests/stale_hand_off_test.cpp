@@ -2,7 +2,9 @@
 // quit form the program put in place when it started: the fly form of an earlier run must not
 // survive it, or the outer batch loop would fly a mission nobody chose.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -46,7 +48,11 @@ class StaleHandOffTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StaleHandOffTest, ARunTimeErrorLeavesTheQuitForm) {
   const Case& c = GetParam();
+#ifdef _WIN32
+  if (c.NeedsNonRoot) GTEST_SKIP() << "Windows has no permission bits that stop the owner reading";
+#else
   if (c.NeedsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+#endif
   e2e::GameDirectory game;
   game.Write("mission.bat", e2e::kStaleHandOff);
   c.Spoil(game);

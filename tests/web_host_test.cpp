@@ -23,6 +23,7 @@
 #include "hosts/common/picture_layout.h"
 #include "hosts/common/present.h"
 #include "platform/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ class WebHostTest : public ::testing::Test {
   void SetUp() override {
     page = Page{};
     bytes.clear();
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-web-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-web");
     pc::MachineOptions options;
     options.directory = dir_;
     machine_ = std::make_unique<pc::Machine>(options);

@@ -22,6 +22,7 @@
 #include "platform/keyboard_hardware.h"
 #include "platform/machine.h"
 #include "tests/support/fake_host_clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace window_host {
 namespace {
@@ -202,8 +203,7 @@ class GamepadTest : public ::testing::Test {
   static void TearDownTestSuite() { SDL_Quit(); }
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-gamepad-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-gamepad");
     for (const auto& file :
          std::filesystem::directory_iterator(std::filesystem::path(VORTELLAN_SOURCE_DIR) / "data"))
       std::filesystem::copy_file(file.path(), dir_ / file.path().filename());

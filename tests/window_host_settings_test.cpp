@@ -12,6 +12,7 @@
 
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/window_options.h"
+#include "tests/support/temp_dir.h"
 
 namespace window_host {
 namespace {
@@ -87,10 +88,7 @@ TEST(Settings, EachLineGivesItsSettingOrOneReportWithItsNumber) {
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-settings-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
+  void SetUp() override { dir_ = MakeTempDir("vortellan-settings"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;
 };

@@ -25,6 +25,7 @@
 #include "platform/machine.h"
 #include "platform/os/stop_signals.h"
 #include "tests/support/fake_host_clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace window_host {
 namespace {
@@ -53,8 +54,7 @@ class WindowHostTest : public ::testing::Test {
   static void TearDownTestSuite() { SDL_Quit(); }
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-window-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-window");
     host_ = std::make_unique<FakeTimeWindowHost>(clock_, longestWaitMs_);
     std::string error;
     ASSERT_TRUE(host_->Open(error)) << error;

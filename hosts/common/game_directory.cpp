@@ -44,8 +44,14 @@ std::string NoMainPictureLine(const fs::path& dir) {
 std::vector<fs::path> DemoPlaces() {
   std::vector<fs::path> places;
   const fs::path self = os::ExecutablePath();
-  if (!self.empty())
+  if (!self.empty()) {
+#ifdef _WIN32
+    // The zip and the installer keep the demo in data\ beside the programs.
+    places.push_back(self.parent_path() / "data");
+#else
     places.push_back((self.parent_path() / VORTELLAN_BIN_TO_DATA / "vortellan" / "demo").lexically_normal());
+#endif
+  }
   if (VORTELLAN_SOURCE_DEMO[0] != '\0') places.push_back(VORTELLAN_SOURCE_DEMO);
   return places;
 }

@@ -12,14 +12,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The hand-off file as the program's DOS name finds it, in any letter case.
+// The hand-off file as the program's DOS name finds it, in any letter case: the lower-case name,
+// else the first of its case twins in byte order, as the DOS files choose. Read from the listing,
+// so that a system that ignores letter case still gives the name as it stands.
 fs::path HandOffFile(const fs::path& gameDir) {
   constexpr std::string_view kName = kHandOffFileName;
   std::error_code ec;
-  if (fs::is_regular_file(gameDir / kName, ec)) return gameDir / kName;
-  for (fs::directory_iterator it(gameDir, ec), end; !ec && it != end; it.increment(ec))
-    if (pc::SameDosName(it->path().filename().string(), kName) && it->is_regular_file(ec)) return it->path();
-  return {};
+  fs::path best;
+  for (fs::directory_iterator it(gameDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!pc::SameDosName(name, kName) || !it->is_regular_file(ec)) continue;
+    if (name == kName) return it->path();
+    if (best.empty() || name < best.filename().string()) best = it->path();
+  }
+  return best;
 }
 
 }  // namespace

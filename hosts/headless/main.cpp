@@ -47,7 +47,8 @@ bool SpoolStandardInput(std::ifstream& in) {
   FILE* out = nullptr;
   for (int tries = 0; !out && tries < 100; ++tries) {
     name = directory / ("vortellan-headless-" + std::to_string(random()) + ".script");
-    out = std::fopen(name.string().c_str(), "wbx");  // never one that is there already
+    pc::os::Error error;
+    out = pc::os::CreateNewStream(name, 0666, error);  // never one that is there already
   }
   if (!out) return false;
   char buffer[65536];
@@ -58,7 +59,15 @@ bool SpoolStandardInput(std::ifstream& in) {
   }
   good &= std::fclose(out) == 0;
   if (good) in.open(name, std::ios::binary);
-  fs::remove(name, ec);
+  if (!fs::remove(name, ec) && ec) {
+    // Windows removes no file open without its leave: the name goes at the program's end.
+    static fs::path spooled;
+    spooled = name;
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove(spooled, ignored);
+    });
+  }
   return good && in.is_open();
 }
 

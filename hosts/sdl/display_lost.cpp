@@ -78,7 +78,11 @@ void TakeDestructionAsClose(SDL_Window* window) {
 #endif
 }
 
+#if defined(VORTELLAN_X11)
 bool WindowDestroyedFromOutside() { return windowDestroyed; }
+#else
+bool WindowDestroyedFromOutside() { return false; }
+#endif
 
 void EndAtOnceWhenTheDisplayIsLost() {
 #if defined(VORTELLAN_X11)

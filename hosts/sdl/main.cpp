@@ -21,6 +21,7 @@
 #include "hosts/sdl/window_options.h"
 #include "platform/machine.h"
 #include "platform/os/files.h"
+#include "platform/os/message_log.h"
 #include "platform/os/stop_signals.h"
 #include "platform/os/user_dirs.h"
 #include "platform/sanitizers.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   // closed standard error must not kill the host before the quit form is in place.
   pc::os::FillClosedStandardStreams();
   pc::os::IgnoreBrokenPipes();
+  // Without a console of its own (on Windows) the messages go to a log beside the settings.
+  if (const std::filesystem::path place = window_host::DefaultSettingsPath(); !place.empty())
+    pc::os::SendMessagesToLog(place.parent_path() / "vortellan.log");
   // A stop signal arriving while the window opens must still end the program as a quit; a
   // second one waits until the quit form is in place.
   pc::os::HoldSecondStop();

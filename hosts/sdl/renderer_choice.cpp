@@ -33,7 +33,6 @@ class Extensions {
   int count_ = 0;
   char** names_;
 };
-#endif
 
 // Drawing straight into the window's image: without this SDL builds the window's surface on
 // an OpenGL texture when it can, and loads the GL to find out.
@@ -41,6 +40,7 @@ void UseSoftware() {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
+#endif
 
 }  // namespace
 

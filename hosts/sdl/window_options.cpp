@@ -56,11 +56,19 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
   parser.Epilogue(
       "Keys: Alt+Enter full screen and back, F12 saves the picture as a PNG (Shift: 320 x 200),\n"
       "Ctrl+F12 writes a problem report beside the screenshots.\n"
+#ifdef _WIN32
+      "Settings: %APPDATA%\\vortellan\\vortellan.conf, and the messages in vortellan.log beside it.\n"
+#else
       "Settings: $XDG_CONFIG_HOME/vortellan/vortellan.conf (default ~/.config/vortellan/).\n"
+#endif
       "Exit status: 0 after the program's own end or a closed window, 64 for a wrong command line,\n"
       "1 when no display opens, 69 when the display is lost, 73 when GAME_DIR cannot be written,\n"
       "129, 130 and 143 after SIGHUP, SIGINT and SIGTERM, else a run-time error number.\n"
+#ifdef _WIN32
+      "See README.txt.\n");
+#else
       "See vortellan(6).\n");
+#endif
   std::vector<std::string> operands;
   if (const std::optional<int> status = parser.Parse(argc, argv, operands, out, err)) return status;
   if (!operands.empty()) {

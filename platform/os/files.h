@@ -1,9 +1,9 @@
 #pragma once
 // Files through the operating system: a directory held open and every name looked up from it,
 // the files opened there, and a file's replacement by a whole new one (platform/os/replace.h).
-// One implementation per system, chosen by the build (posix_files.cpp); a handle is the
-// system's own (a descriptor, or a HANDLE) kept in an intptr_t so that no system header is
-// needed here.
+// One implementation per system, chosen by the build (posix_files.cpp, windows_files.cpp); a
+// handle is the system's own (a descriptor, or a HANDLE) kept in an intptr_t so that no system
+// header is needed here. Names are UTF-8; Windows' wide calls take them converted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #pragma once
-// The system's requests to end the program (SIGINT, SIGTERM and SIGHUP here) are taken as its
+// The system's requests to end the program (SIGINT, SIGTERM and SIGHUP here; on Windows the
+// console's Ctrl-C and Ctrl-Break, its closing, the log-off and the shut-down) are taken as its
 // quit does, rather than killing it: the handler only notes the first and rings a bell, and the
 // window host raises a Ctrl-Break at the program's next poll, where ending the program is safe.
 // A second stop request before the program has ended kills it at once, as the signal would

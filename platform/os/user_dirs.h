@@ -1,6 +1,7 @@
 #pragma once
 // The per-user places where a desktop program keeps its settings and its data: on POSIX those
-// of the XDG base directory rules. Empty when the system gives none.
+// of the XDG base directory rules, on Windows the roaming application data (%APPDATA%) for
+// both. Empty when the system gives none.
 #include <filesystem>
 
 namespace pc::os {

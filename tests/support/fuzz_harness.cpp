@@ -24,6 +24,7 @@
 #include "platform/host.h"
 #include "platform/keyboard_hardware.h"
 #include "platform/machine.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/interface_colours.h"
 #include "toolkit/window_stack.h"
 
@@ -34,8 +35,7 @@ namespace {
 // One scratch directory per process for the files the inputs become; gone at exit.
 const std::filesystem::path& Scratch() {
   static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-fuzz-XXXXXX").string();
-    std::filesystem::path made = mkdtemp(pattern.data());
+    std::filesystem::path made = MakeTempDir("vortellan-fuzz");
     static const std::filesystem::path forRemoval = made;
     std::atexit([] {
       std::error_code ignored;

@@ -2,10 +2,12 @@
 // End-to-end runs of the real scripted host, vortellan-headless, in a game directory of our own:
 // the process is started as a user starts it, in that directory, and what it leaves behind is
 // read back: its exit status (or the signal that killed it), its standard error and the files.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -28,6 +30,7 @@
 #include "platform/machine.h"
 #include "tests/support/pcx_shapes.h"
 #include "tests/support/process_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace e2e {
 
@@ -73,7 +76,11 @@ inline std::string Slurp(const std::filesystem::path& path) {
 }
 
 inline std::filesystem::path Headless() {
+#ifdef _WIN32
+  return std::filesystem::path(VORTELLAN_BINARY_DIR) / "vortellan-headless.exe";
+#else
   return std::filesystem::path(VORTELLAN_BINARY_DIR) / "vortellan-headless";
+#endif
 }
 
 // A temporary game directory with every file the program reads, all our own: two pictures with
@@ -81,8 +88,7 @@ inline std::filesystem::path Headless() {
 class GameDirectory {
  public:
   GameDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-game-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = MakeTempDir("vortellan-game");
     Write("main.pcx", pcx_shapes::Picture());
     auto pearl = pcx_shapes::Pixels();
     for (uint8_t& p : pearl) p = static_cast<uint8_t>(p ^ 0x55);  // a picture of its own
@@ -122,6 +128,18 @@ class GameDirectory {
     argv.push_back(Headless().string());
     argv.push_back(scriptPath.string());
 
+#ifdef _WIN32
+    // What a child sets in itself (a limit) has no Windows form here.
+    if (inChild) return {};
+    const ChildRun child = RunChild(argv, dir_, environment);
+    Result r;
+    r.Status = child.status;
+    r.TimedOut = child.timedOut;
+    r.Errors = child.errors;
+    std::error_code ignored;
+    std::filesystem::remove(scriptPath, ignored);
+    return r;
+#else
     // Standard error comes through a pipe, which no file size limit of the child touches.
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
@@ -178,6 +196,7 @@ class GameDirectory {
     std::error_code ignored;
     std::filesystem::remove(scriptPath, ignored);
     return r;
+#endif
   }
 
  private:

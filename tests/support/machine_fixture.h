@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "tests/support/temp_dir.h"
 
 class MachineTest : public ::testing::Test {
  protected:
@@ -32,8 +33,7 @@ class MachineTest : public ::testing::Test {
   pc::Machine& M() { return *machine_; }
   const std::filesystem::path& Dir() {
     if (dir_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "vortellan-test-XXXXXX").string();
-      dir_ = mkdtemp(pattern.data());
+      dir_ = MakeTempDir("vortellan-test");
     }
     return dir_;
   }

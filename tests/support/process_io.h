@@ -1,18 +1,42 @@
 #pragma once
 // The read calls and bytes read so far (Linux's /proc/<pid>/io), of this process or of a child,
 // so a test can say how much work a step took without timing it.
+#ifndef _WIN32
 #include <sys/types.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 struct IoCounts {
   uint64_t readCalls = 0;  // syscr: read system calls made
   uint64_t bytesRead = 0;  // rchar: bytes those calls returned, from files, pipes or the cache
 };
+
+#ifdef _WIN32
+// A child run to its end on Windows (tests/support/windows_process.cpp): the program and its
+// arguments, started in dir with NAME=VALUE entries added to this environment, standard output
+// discarded and standard error kept; killed after five minutes, a hang being the test's failure.
+struct ChildRun {
+  int status = -1;
+  bool timedOut = false;
+  std::string errors;
+};
+ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+                  const std::vector<std::string>& environment);
+// What tells one file from another and one write from the next (the C runtime's stat has
+// whole seconds only): the file's number on its volume and its last write, in 100 ns.
+struct FileStamp {
+  uint64_t id = 0, written = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::filesystem::path& path);
+#else
 
 inline IoCounts IoOf(const std::string& procIo) {
   std::ifstream in(procIo);
@@ -45,3 +69,4 @@ inline int WaitForChild(pid_t pid, IoCounts* io = nullptr) {
   if (reaped != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif

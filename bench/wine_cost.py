@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""The Windows scripted host under wine against the Linux one, on the same machine and script.
+
+Usage: wine_cost.py LINUX_BUILD_DIR WINDOWS_BUILD_DIR OUT.json [REPETITIONS]
+
+Both run start, main menu, Esc Y (the quit) in a fresh copy of the demo game directory. The
+figure is CPU time, user + system: for Linux the child's, from wait4; under wine the program's
+process (wine64 becomes it) plus what the wine server spent for it meanwhile, read from /proc,
+as the server does part of every Windows call's work. The server is kept running for the whole
+measurement, and one unmeasured run first fills the caches, so the prefix's start-up is not
+counted. Median of the repetitions, interleaved.
+
+A process under wine costs far more to start than a Linux one, whatever it then does: so each
+side is also run as `vortellan-headless --version` (the same program, started and ended without
+its PC), and the run's own cost, start-menu-quit less that, is compared as well.
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = "key esc\nkey y\n"
+
+
+def cpu_ms_of(usage):
+    return 1e3 * (usage.ru_utime + usage.ru_stime)
+
+
+def run(argv, cwd, env):
+    """The exit status and the CPU milliseconds of one child process."""
+    child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return child.returncode, cpu_ms_of(usage)
+
+
+def cpu_ms_of_process(pid):
+    """A running process's CPU time so far, to the nanosecond (the scheduler's own account: the
+    user and system ticks of /proc/PID/stat come in hundredths of a second)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+            total += int(f.read().split()[0])
+    return total / 1e6
+
+
+def server_pid(prefix):
+    """The wine server of this prefix: the process whose working directory is its server dir."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.path.basename(os.readlink(f"/proc/{entry}/exe")).startswith("wineserver"):
+                env = open(f"/proc/{entry}/environ", "rb").read().split(b"\0")
+                if f"WINEPREFIX={prefix}".encode() in env:
+                    return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def main():
+    linux_build, windows_build, out = (os.path.abspath(a) for a in sys.argv[1:4])
+    repetitions = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    linux = os.path.join(linux_build, "vortellan-headless")
+    windows = os.path.join(windows_build, "vortellan-headless.exe")
+    wine = shutil.which("wine64") or "/usr/lib/wine/wine64"
+    wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+    for path in (linux, windows, wine):
+        if not os.access(path, os.X_OK):
+            json.dump({"status": f"not measured ({path} missing)"}, open(out, "w"))
+            return 0
+    work = tempfile.mkdtemp()
+    prefix = os.path.join(windows_build, "wine-bench")
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d",
+               XDG_DATA_HOME=os.path.join(work, "share"), XDG_CONFIG_HOME=os.path.join(work, "config"))
+    server = None
+    try:
+        if not os.path.isdir(prefix):
+            subprocess.run([wine, "wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+        subprocess.run([wineserver, "-p"], env=env, stderr=subprocess.DEVNULL)
+        samples = {}
+        statuses = set()
+        for i in range(repetitions + 1):
+            for kind in ("linux", "wine"):
+                for what, args in (("quit", ["quit.txt"]), ("version", ["--version"])):
+                    game = os.path.join(work, f"{kind}-{what}-{i}")
+                    shutil.copytree(os.path.join(root, "data"), game)
+                    with open(os.path.join(game, "quit.txt"), "w") as f:
+                        f.write(SCRIPT)
+                    if kind == "linux":
+                        status, ms = run([linux] + args, game, env)
+                    else:
+                        server = server or server_pid(prefix)
+                        before = cpu_ms_of_process(server) if server else 0
+                        status, ms = run([wine, windows] + args, game, env)
+                        if server:
+                            ms += cpu_ms_of_process(server) - before
+                    statuses.add(status)
+                    if i > 0:  # the first round only warms the caches and starts the prefix
+                        samples.setdefault(f"{kind}_{what}", []).append(ms)
+        m = {k: statistics.median(v) for k, v in samples.items()}
+        own_linux, own_wine = m["linux_quit"] - m["linux_version"], m["wine_quit"] - m["wine_version"]
+        result = {"status": "measured" if statuses == {0} else f"error: exit statuses {sorted(statuses)}",
+                  "linux_cpu_ms": m["linux_quit"], "wine_cpu_ms": m["wine_quit"],
+                  "ratio": m["wine_quit"] / m["linux_quit"],
+                  "linux_start_cpu_ms": m["linux_version"], "wine_start_cpu_ms": m["wine_version"],
+                  "linux_run_cpu_ms": own_linux, "wine_run_cpu_ms": own_wine,
+                  "run_ratio": own_wine / own_linux if own_linux > 0 else None,
+                  "repetitions": repetitions, "server_counted": server is not None}
+        zips = [f for f in os.listdir(windows_build) if f.endswith("-windows-x64.zip")]
+        if zips:
+            result["zip_bytes"] = os.path.getsize(os.path.join(windows_build, zips[0]))
+        json.dump(result, open(out, "w"))
+        print(json.dumps(result))
+    finally:
+        subprocess.run([wineserver, "-k"], env=env)
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,131 @@
+// Children of the tests on Windows: CreateProcessW with standard error through a pipe.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/process_io.h"
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                    static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return wide;
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+  if (!line.empty()) line += L' ';
+  line += L'"';
+  size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+}  // namespace
+
+FileStamp StampOf(const std::filesystem::path& path) {
+  FileStamp stamp;
+  const HANDLE file = CreateFileW(path.native().c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return stamp;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info)) {
+    stamp.id = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.written =
+        (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+  }
+  CloseHandle(file);
+  return stamp;
+}
+
+ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+                  const std::vector<std::string>& environment) {
+  ChildRun run;
+  std::wstring line;
+  for (const std::string& a : argv) AppendQuoted(line, Wide(a));
+  // This process's environment with the entries added (a later entry of a name wins).
+  std::wstring block;
+  if (wchar_t* own = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = own; *p; p += wcslen(p) + 1) block.append(p).push_back(L'\0');
+    FreeEnvironmentStringsW(own);
+  }
+  for (const std::string& e : environment) block.append(Wide(e)).push_back(L'\0');
+  block.push_back(L'\0');
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null;
+  startup.hStdOutput = null;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION child{};
+  const bool started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                     dir.native().c_str(), &startup, &child);
+  CloseHandle(writeEnd);
+  CloseHandle(null);
+  if (!started) {
+    CloseHandle(readEnd);
+    return run;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  for (;;) {
+    DWORD waiting = 0;
+    if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+      char buffer[4096];
+      DWORD got = 0;
+      if (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr)) run.errors.append(buffer, got);
+      continue;
+    }
+    if (WaitForSingleObject(child.hProcess, 2) == WAIT_OBJECT_0) {
+      // What it wrote last.
+      char buffer[4096];
+      DWORD got = 0;
+      while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+             ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr))
+        run.errors.append(buffer, got);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      TerminateProcess(child.hProcess, 1);
+      WaitForSingleObject(child.hProcess, INFINITE);
+      run.timedOut = true;
+      break;
+    }
+  }
+  // Standard error is in text mode on Windows: its lines end in CR LF, which the tests read as
+  // the LF of every other system.
+  std::string lines;
+  for (size_t i = 0; i < run.errors.size(); ++i)
+    if (!(run.errors[i] == '\r' && i + 1 < run.errors.size() && run.errors[i + 1] == '\n'))
+      lines += run.errors[i];
+  run.errors = std::move(lines);
+  DWORD code = 0;
+  if (!run.timedOut && GetExitCodeProcess(child.hProcess, &code)) run.status = static_cast<int>(code);
+  CloseHandle(readEnd);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return run;
+}
+#endif
