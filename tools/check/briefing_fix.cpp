@@ -191,23 +191,26 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
   }
   flush();
   if (!writer) return false;
-  if (lineEnds > 0)
-    repairs.Add(Finding{shown,
-                        firstLineEndLine,
-                        firstLineEndColumn,
-                        Severity::Note,
-                        "fixed: " + std::to_string(lineEnds) +
-                            (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"),
-                        {},
-                        true});
   std::string error;
   if (!writer->Commit(error)) {
     findings.Add(shown, Severity::Error,
                  "cannot write the repaired file: " + error + "; nothing was changed");
     return false;
   }
-  repairs.SortFrom(0);
-  findings.Take(std::move(repairs));
+  // The line ends in one note, said first so that the bound on a file's findings never hides it.
+  Findings said;
+  if (lineEnds > 0)
+    said.Add(Finding{shown,
+                     firstLineEndLine,
+                     firstLineEndColumn,
+                     Severity::Note,
+                     "fixed: " + std::to_string(lineEnds) +
+                         (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"),
+                     {},
+                     true});
+  said.Take(std::move(repairs));
+  said.SortFrom(0);
+  findings.Take(std::move(said));
   return true;
 }
 
