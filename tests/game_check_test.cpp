@@ -179,6 +179,8 @@ TEST_F(GameCheckTest, ALineOfMebibytesIsCheckedToItsEnd) {
       {"a tab on the editor's line after it", far + "\nB\t\r\n", 2, 2, "a tab is drawn", 1},
       {"a UTF-8 quote 3 MiB into the line", far + "\xE2\x80\x9C\r\n", 1, (3 << 20) + 1,
        "U+201C LEFT DOUBLE QUOTATION MARK", 1},
+      {"a UTF-8 quote across the file's first MiB", std::string((1 << 20) - 1, 'A') + "\xE2\x80\x9C\r\n", 1,
+       1 << 20, "U+201C LEFT DOUBLE QUOTATION MARK (\"", 1},
   };
   for (const LongCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -347,6 +349,33 @@ TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothin
   EXPECT_EQ(Read("mission1.txt"), once);
   for (const Finding& f : second.Items())
     EXPECT_EQ(f.Message.rfind("fixed: ", 0), std::string::npos) << f.Message;
+}
+
+// --fix reads and writes a MiB at a time: a character cut by a block's end is mended whole, and
+// the repair past the first blocks is the same as at the start.
+TEST_F(GameCheckTest, FixMendsALineOfMebibytesAcrossItsBlocks) {
+  const std::string a((1 << 20) - 1, 'A');
+  const std::string spaces(1 << 20, ' ');
+  struct FixCase {
+    const char* What;
+    std::string Bytes, Fixed;
+  };
+  const FixCase cases[] = {
+      {"a quote across the first block", a + "\xE2\x80\x9C\tB\n", a + "\" B\r\n"},
+      {"a dash across the third block", a + a + a + "AA\xE2\x80\x94\n\tX\n",
+       a + a + a + "AA-\r\n        X\r\n"},
+      {"lone LFs after MiBs of spaces", spaces + "\n" + spaces + "\n", spaces + "\r\n" + spaces + "\r\n"},
+  };
+  for (const FixCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    Write("mission1.txt", c.Bytes);
+    Check(true);
+    const std::string fixed = Read("mission1.txt");
+    EXPECT_EQ(fixed.size(), c.Fixed.size());
+    EXPECT_TRUE(fixed == c.Fixed) << fixed.substr(std::min(fixed.size(), a.size() - 8), 40);
+    TearDown();
+  }
 }
 
 // A briefing from an older Windows editor: its curly quotes, dash and accents are Windows-1252

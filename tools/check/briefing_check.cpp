@@ -64,7 +64,7 @@ class BriefingChecker {
     std::error_code ec;
     size_ = static_cast<int64_t>(std::filesystem::file_size(game.Opens(dosName), ec));
     if (ec) size_ = 0;
-    encoding_ = GuessEncoding(Bytes(0, std::min(size_, kMostBytesExamined)));
+    encoding_ = GuessEncoding(Bytes(0, std::min(size_, kMostBytesExamined)), size_ > kMostBytesExamined);
   }
 
   // Each line is checked as the page reads it, so that only one line is held at a time; the

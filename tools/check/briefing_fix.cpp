@@ -65,8 +65,8 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
   // The encoding as the checker guesses it, from the file's first bytes.
   std::string block(static_cast<size_t>(kBlockBytes), '\0');
   in.read(block.data(), kBlockBytes);
-  const Encoding encoding =
-      GuessEncoding(std::string_view(block).substr(0, static_cast<size_t>(in.gcount())));
+  const Encoding encoding = GuessEncoding(std::string_view(block).substr(0, static_cast<size_t>(in.gcount())),
+                                          in.gcount() == kBlockBytes);
   in.clear();
   in.seekg(0);
 
