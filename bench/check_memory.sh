@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# vortellan-check's peak memory on briefings no author would write: 1 GiB of ordinary lines, and
-# 32 MB of tabs (one line of them, and lines of seven), against the demo directory as the
+# vortellan-check's peak memory on briefings no author would write: 1 GiB of ordinary lines, the
+# same with a tab and a lone LF on every line repaired by --fix, and 32 MB of tabs (one line of
+# them, and lines of seven), against the demo directory as the
 # reference measured in the same run. Prints the peak resident set of each (GNU time) and the
 # report's length; the memory must stay within 64 MiB whatever the file's size.
 #   bash bench/check_memory.sh BUILD_DIR [SCRATCH_DIR]
@@ -11,9 +12,9 @@ scratch=${2:-$(mktemp -d "${TMPDIR:-/tmp}/vortellan-check-memory-XXXXXX")}
 trap 'rm -rf "$scratch"' EXIT
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian: apt-get install time)" >&2; exit 1; }
 
-measure() {  # name dir
+measure() {  # name dir [option]
   local out="$scratch/$1.out" times="$scratch/$1.time"
-  /usr/bin/time -f '%M' -o "$times" "$build/vortellan-check" "$2" >"$out" 2>&1 || true
+  /usr/bin/time -f '%M' -o "$times" "$build/vortellan-check" ${3:+"$3"} "$2" >"$out" 2>&1 || true
   printf '%-28s %8d KiB peak, %6d report lines, %9d bytes of report\n' "$1" "$(tail -1 "$times")" \
     "$(wc -l <"$out")" "$(wc -c <"$out")"
 }
@@ -29,6 +30,15 @@ with open(sys.argv[1], "wb") as f:
     for _ in range((1 << 30) // len(block)):
         f.write(block)
 PY
+game repair
+python3 - "$scratch/repair/mission1.txt" <<'PY'
+import sys
+line = b"The convoy sails at dawn;\tkeep the escorts close and watch the sky.\n"
+block = line * (1 << 14)
+with open(sys.argv[1], "wb") as f:
+    for _ in range((1 << 30) // len(block)):
+        f.write(block)
+PY
 game tabs
 python3 - "$scratch/tabs" <<'PY'
 import sys
@@ -37,4 +47,5 @@ open(sys.argv[1] + "/mission2.txt", "wb").write((b"\t" * 7 + b"\r\n") * (32 * 10
 PY
 measure "demo directory (reference)" "$scratch/reference"
 measure "1 GiB briefing" "$scratch/lines"
+measure "1 GiB briefing, --fix" "$scratch/repair" --fix
 measure "32 MB of tabs, twice" "$scratch/tabs"

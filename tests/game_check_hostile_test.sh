@@ -88,6 +88,35 @@ else
 fi
 chmod u+w "$game"
 
+# A briefing far larger than the memory --fix may take: 256 MiB of lines of 64 KiB, each with a
+# tab and a lone LF. Repaired whole under a 128 MiB address-space limit, where holding the file
+# (let alone its repair) cannot fit. A sanitizer build reserves more than that for itself: there
+# the limit is left out, as the probe on the demo directory tells.
+fresh_game huge
+python3 -c "
+import sys
+line = b' ' * 65535 + b'\t\n'
+with open(sys.argv[1], 'wb') as f:
+    for _ in range(4096):
+        f.write(line)" "$game/mission1.txt"
+memory_kib=131072
+if (ulimit -v "$memory_kib" && "$checker" "$source_dir/data" >/dev/null 2>&1); then
+  (ulimit -v "$memory_kib" && exec "$checker" --fix "$game") >"$work/out.txt" 2>&1
+  size=$(stat -c %s "$game/mission1.txt")
+  # Each tab becomes one space (the line is past the 255 the page measures), each LF a CR LF.
+  if ! grep -q $'\t' "$game/mission1.txt" && [ "$size" = $((4096 * 65538)) ] &&
+    [ "$(tr -cd '\r' <"$game/mission1.txt" | wc -c)" = 4096 ] &&
+    [ "$(said 'mission1.txt:1:65536: note: fixed: a tab became 1 space')" = 1 ] &&
+    [ "$(said 'fixed: 4096 lone LFs became CR LF')" = 1 ]; then
+    pass "--fix repairs a 256 MiB briefing within $((memory_kib / 1024)) MiB"
+  else
+    fail "huge --fix: size $size: $(grep -v '^[^:]*main\|^[^:]*mission[2-9]' "$work/out.txt" | head -3)"
+  fi
+else
+  echo "note: the checker cannot start within $((memory_kib / 1024)) MiB here (a sanitizer build): that case is left out"
+fi
+rm -rf "$game"
+
 # Tabs: 20,000 on one line, then a tab on each of 5,000 lines.
 fresh_game tabs
 python3 -c "

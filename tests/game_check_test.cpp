@@ -159,6 +159,43 @@ TEST_F(GameCheckTest, EachBriefingFaultIsFoundWhereItIs) {
   }
 }
 
+// A line of several MiB is checked to its last byte: every tab of it counted, a lone LF or a
+// character far past the start found where it is, the editor's lines counted on across it.
+TEST_F(GameCheckTest, ALineOfMebibytesIsCheckedToItsEnd) {
+  const std::string far(3 << 20, 'A');
+  std::string runs;  // runs of tabs between letters, crossing every block of the line
+  for (int i = 0; i < 3000; ++i) runs += std::string(1000, '\t') + "A";
+  struct LongCase {
+    const char* What;
+    std::string Bytes;
+    int Line, Column;
+    const char* Says;
+    int Times;
+  };
+  const LongCase cases[] = {
+      {"3 MiB of tabs", std::string(3 << 20, '\t') + "\r\n", 1, 1, "a tab is drawn", 3 << 20},
+      {"runs of tabs across the blocks", runs + "\r\n", 1, 1, "a tab is drawn", 3000 * 1000},
+      {"a lone LF 3 MiB into the line", far + "\nB\r\n", 1, (3 << 20) + 1, "these lines join", 1},
+      {"a tab on the editor's line after it", far + "\nB\t\r\n", 2, 2, "a tab is drawn", 1},
+      {"a UTF-8 quote 3 MiB into the line", far + "\xE2\x80\x9C\r\n", 1, (3 << 20) + 1,
+       "U+201C LEFT DOUBLE QUOTATION MARK", 1},
+      {"a UTF-8 quote across the file's first MiB", std::string((1 << 20) - 1, 'A') + "\xE2\x80\x9C\r\n", 1,
+       1 << 20, "U+201C LEFT DOUBLE QUOTATION MARK (\"", 1},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    Write("mission1.txt", c.Bytes);
+    const Findings all = Check();
+    bool seen = false;
+    for (const Finding& f : Problems(all, "mission1.txt"))
+      seen = seen || (f.Line == c.Line && f.Column == c.Column && f.Times == c.Times &&
+                      (f.Message + "; " + f.Hint).find(c.Says) != std::string::npos);
+    EXPECT_TRUE(seen) << Describe(all);
+    TearDown();
+  }
+}
+
 TEST_F(GameCheckTest, TheLastLinesThatFitAndTheWidestLineThatFitsAreNoFault) {
   Write("mission1.txt", Lines(23));
   Write("mission2.txt", std::string(75, 'A') + "\r\n");  // exactly 300 pixels
@@ -312,6 +349,33 @@ TEST_F(GameCheckTest, FixMakesOnlyTheMechanicalRepairsAndASecondRunChangesNothin
   EXPECT_EQ(Read("mission1.txt"), once);
   for (const Finding& f : second.Items())
     EXPECT_EQ(f.Message.rfind("fixed: ", 0), std::string::npos) << f.Message;
+}
+
+// --fix reads and writes a MiB at a time: a character cut by a block's end is mended whole, and
+// the repair past the first blocks is the same as at the start.
+TEST_F(GameCheckTest, FixMendsALineOfMebibytesAcrossItsBlocks) {
+  const std::string a((1 << 20) - 1, 'A');
+  const std::string spaces(1 << 20, ' ');
+  struct FixCase {
+    const char* What;
+    std::string Bytes, Fixed;
+  };
+  const FixCase cases[] = {
+      {"a quote across the first block", a + "\xE2\x80\x9C\tB\n", a + "\" B\r\n"},
+      {"a dash across the third block", a + a + a + "AA\xE2\x80\x94\n\tX\n",
+       a + a + a + "AA-\r\n        X\r\n"},
+      {"lone LFs after MiBs of spaces", spaces + "\n" + spaces + "\n", spaces + "\r\n" + spaces + "\r\n"},
+  };
+  for (const FixCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    Write("mission1.txt", c.Bytes);
+    Check(true);
+    const std::string fixed = Read("mission1.txt");
+    EXPECT_EQ(fixed.size(), c.Fixed.size());
+    EXPECT_TRUE(fixed == c.Fixed) << fixed.substr(std::min(fixed.size(), a.size() - 8), 40);
+    TearDown();
+  }
 }
 
 // A briefing from an older Windows editor: its curly quotes, dash and accents are Windows-1252

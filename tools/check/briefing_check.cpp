@@ -32,9 +32,11 @@ struct PageLine {
   int64_t End = 0;
 };
 
-// The most bytes of one line looked at for their characters, and the most of the file read to
-// guess its encoding: the memory the checker needs is bounded by these, not by the file.
+// The most bytes of one line looked at at once for their characters, and the most of the file
+// read to guess its encoding: the memory the checker needs is bounded by these, not by the file.
 constexpr int64_t kMostBytesExamined = int64_t{1} << 20;
+// The most bytes a UTF-8 character takes.
+constexpr int64_t kLongestUtf8 = 4;
 
 int16_t LineY(int k) { return static_cast<int16_t>(kBriefingTop + kBriefingLineStep * k); }
 
@@ -62,7 +64,7 @@ class BriefingChecker {
     std::error_code ec;
     size_ = static_cast<int64_t>(std::filesystem::file_size(game.Opens(dosName), ec));
     if (ec) size_ = 0;
-    encoding_ = GuessEncoding(Bytes(0, std::min(size_, kMostBytesExamined)));
+    encoding_ = GuessEncoding(Bytes(0, std::min(size_, kMostBytesExamined)), size_ > kMostBytesExamined);
   }
 
   // Each line is checked as the page reads it, so that only one line is held at a time; the
@@ -101,9 +103,9 @@ class BriefingChecker {
     return {cursor_.line, static_cast<int>(offset - cursor_.lineStart) + 1};
   }
 
-  void Add(int64_t offset, Severity level, std::string message, std::string hint = {}) {
+  void Add(int64_t offset, Severity level, std::string message, std::string hint = {}, int times = 1) {
     const auto [line, column] = Where(offset);
-    pending_.Add(Finding{shown_, line, column, level, std::move(message), std::move(hint)});
+    pending_.Add(Finding{shown_, line, column, level, std::move(message), std::move(hint), false, times});
   }
 
   int64_t Position(const pc::TextFile& f) {
@@ -174,60 +176,83 @@ class BriefingChecker {
     return true;
   }
 
-  // The line's bytes (at most kMostBytesExamined of them) without its line end, its full
-  // length besides.
-  std::string Content(const PageLine& line, int64_t& length) {
+  // Where the line's text ends, before its line end.
+  int64_t ContentEnd(const PageLine& line) {
     const std::string ends = Bytes(std::max(line.Start, line.End - 2), line.End);
     int64_t end = line.End;
     if (ends.size() == 2 && static_cast<uint8_t>(ends[1]) == kLf && static_cast<uint8_t>(ends[0]) == kCr)
       end -= 2;
     else if (!ends.empty() && static_cast<uint8_t>(ends.back()) == kCr)
       --end;
-    length = end - line.Start;
-    return Bytes(line.Start, std::min(end, line.Start + kMostBytesExamined));
+    return end;
   }
 
-  void CheckLine(int k, const PageLine& line) {
-    int64_t length = 0;
-    Pass(chunkStart_, line.Start);
-    chunk_ = Content(line, length);
-    chunkStart_ = line.Start;
+  // The line's bytes from at on, up to end: kMostBytesExamined of them, and the few more that a
+  // character begun among them may need.
+  void Load(int64_t at, int64_t end) {
+    Pass(chunkStart_, at);
+    chunk_ = Bytes(at, std::min(end, at + kMostBytesExamined + kLongestUtf8));
+    chunkStart_ = at;
     cursor_ = {chunkStart_, lineAtChunk_, editorLineStart_};
-    const std::string_view content = chunk_;
+  }
+
+  struct LoneLfs {
+    int64_t Count = 0;
+    std::pair<int, int> First{0, 0};  // where the first stands
+  };
+
+  void CheckLine(int k, const PageLine& line) {
     const int64_t start = line.Start;
+    const int64_t end = ContentEnd(line);
+    const int64_t length = end - start;
+    Load(start, end);
     if (k == BriefingLinesAboveButtons()) firstHidden_ = Where(start);
     const std::string pageLine = "line " + std::to_string(k + 1) + " of the page";
-
-    int lfs = 0;
-    size_t firstLf = 0;
-    for (size_t i = 0; i < content.size(); ++i)
-      if (static_cast<uint8_t>(content[i]) == kLf && lfs++ == 0) firstLf = i;
-    if (lfs > 0)
-      Add(start + firstLf, Severity::Error,
-          "a lone LF is not a line end for DOS: these lines join into one" +
-              (lfs > 1 ? " (" + std::to_string(lfs) + " lone LFs in " + pageLine + ")" : std::string()),
-          "end the lines with CR LF (vortellan-check --fix does)");
     if (length > kLongestLine)
       Add(start + kLongestLine, Severity::Error,
           pageLine + " is " + std::to_string(length) +
               " characters long: the program reads the first 255 and " + "the rest is lost",
           "break the line");
+    CheckWidth(line.Text, start, pageLine);
 
     // Every character of the line, past the 255 the program reads too, so that one round of
-    // --fix is told of all it mends.
-    CheckCharacters(content, start);
-    CheckWidth(line.Text, start, pageLine);
-    Pass(line.Start, line.End);
+    // --fix is told of all it mends; a block at a time, so that a line of any length is
+    // counted whole in the memory of one block.
+    LoneLfs lfs;
+    for (int64_t at = start; at < end;) {
+      if (at != chunkStart_) Load(at, end);
+      if (chunk_.empty()) break;  // the file is shorter than it was
+      const bool last = chunkStart_ + static_cast<int64_t>(chunk_.size()) >= end;
+      const size_t upTo = last ? chunk_.size() : static_cast<size_t>(kMostBytesExamined);
+      at += static_cast<int64_t>(CheckCharacters(chunk_, chunkStart_, upTo, lfs));
+    }
+    if (lfs.Count > 0)
+      pending_.Add(
+          Finding{shown_, lfs.First.first, lfs.First.second, Severity::Error,
+                  "a lone LF is not a line end for DOS: these lines join into one" +
+                      (lfs.Count > 1 ? " (" + std::to_string(lfs.Count) + " lone LFs in " + pageLine + ")"
+                                     : std::string()),
+                  "end the lines with CR LF (vortellan-check --fix does)"});
+    Pass(chunkStart_, line.End);
   }
 
-  void CheckCharacters(std::string_view view, int64_t start) {
-    for (size_t i = 0; i < view.size(); ++i) {
+  // The characters that begin in view before upTo; answers where the next one begins.
+  size_t CheckCharacters(std::string_view view, int64_t start, size_t upTo, LoneLfs& lfs) {
+    size_t i = 0;
+    for (; i < upTo; ++i) {
       const uint8_t c = static_cast<uint8_t>(view[i]);
-      if (c == kLf) continue;
+      if (c == kLf) {
+        if (lfs.Count++ == 0) lfs.First = Where(start + static_cast<int64_t>(i));
+        continue;
+      }
       if (c == kTab) {
-        Add(start + i, Severity::Warning,
+        // A run of them is one finding, counted, however long.
+        size_t run = 1;
+        while (i + run < upTo && static_cast<uint8_t>(view[i + run]) == kTab) ++run;
+        Add(start + static_cast<int64_t>(i), Severity::Warning,
             "a tab is drawn as the font's circle (code 9): the page expands no tabs",
-            "use spaces (vortellan-check --fix does)");
+            "use spaces (vortellan-check --fix does)", static_cast<int>(run));
+        i += run - 1;
         continue;
       }
       if (c >= 0x80 && encoding_ == Encoding::Windows1252) {
@@ -275,6 +300,7 @@ class BriefingChecker {
       Add(start + i, Severity::Warning, what + " has no glyph in the font: it shows as a blank",
           c == '&' ? "write 'and'" : "leave it out or spell it out");
     }
+    return i;
   }
 
   void CheckWidth(const CountedString& text, int64_t start, const std::string& pageLine) {

@@ -1,13 +1,13 @@
-// The repairs of --fix: one pass over the file as it stands, every change reported where it
-// was made, the result written next to the file and renamed over it.
+// The repairs of --fix: one pass over the file as it stands, a block at a time, every change
+// reported where it was made, the result written next to the file and renamed over it.
+#include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "graphics/font.h"
 #include "tools/check/atomic_write.h"
 #include "tools/check/briefing_check.h"
 #include "tools/check/characters.h"
-#include "tools/check/text_positions.h"
 
 namespace check {
 
@@ -21,7 +21,18 @@ constexpr char kCr = 13;
 // Tab stops every eight spaces, measured in the font's pixels.
 constexpr int kSpacesPerTab = 8;
 
+// The file is read, and the repair written, this many bytes at a time.
+constexpr int64_t kBlockBytes = int64_t{1} << 20;
+// The most bytes a UTF-8 character takes.
+constexpr size_t kLongestUtf8 = 4;
+// The page reads at most this many characters of a line, so no more of it is measured.
+constexpr size_t kLongestLine = 255;
+
 int16_t Width(const std::string& line) { return TextWidth(CountedString(line)); }
+
+void Extend(std::string& line, std::string_view more) {
+  if (line.size() < kLongestLine) line.append(more.substr(0, kLongestLine - line.size()));
+}
 
 }  // namespace
 
@@ -50,81 +61,156 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
                  "make it writable to have it repaired");
     return false;
   }
-  std::string raw;
-  {
-    std::ifstream in(path, std::ios::binary);
-    raw.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  const TextPositions at(raw);
+  std::ifstream in(path, std::ios::binary);
+  // The encoding as the checker guesses it, from the file's first bytes.
+  std::string block(static_cast<size_t>(kBlockBytes), '\0');
+  in.read(block.data(), kBlockBytes);
+  const Encoding encoding = GuessEncoding(std::string_view(block).substr(0, static_cast<size_t>(in.gcount())),
+                                          in.gcount() == kBlockBytes);
+  in.clear();
+  in.seekg(0);
+
+  // Where the byte being repaired stands as an editor shows it.
+  int editorLine = 1;
+  int64_t editorLineStart = 0;
   // Said only once the repaired file has taken the name.
   Findings repairs;
-  auto fixed = [&](size_t offset, std::string what) {
-    repairs.Add(
-        Finding{shown, at.Line(offset), at.Column(offset), Severity::Note, "fixed: " + what, {}, true});
+  auto fixed = [&](int64_t offset, std::string what) {
+    repairs.Add(Finding{shown,
+                        editorLine,
+                        static_cast<int>(offset - editorLineStart) + 1,
+                        Severity::Note,
+                        "fixed: " + what,
+                        {},
+                        true});
   };
 
-  const Encoding encoding = GuessEncoding(raw);
-  std::string out, line;  // line: the current line so far, as the page will measure it
-  int lineEnds = 0;
-  size_t firstLineEnd = 0;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == kLf && (i == 0 || raw[i - 1] != kCr)) {
-      if (lineEnds++ == 0) firstLineEnd = i;
-      out += "\r\n";
-      line.clear();
-    } else if (c == kCr || c == kLf) {
-      out += c;
-      line.clear();
-    } else if (c == kTab) {
-      const int advance = CharWidth[static_cast<uint8_t>(' ')] + 1;
-      const int stop = kSpacesPerTab * advance;
-      const int x = Width(line);
-      const int spaces = std::max(1, ((x / stop + 1) * stop - x + advance - 1) / advance);
-      out.append(spaces, ' ');
-      line.append(spaces, ' ');
-      fixed(i, "a tab became " + std::to_string(spaces) + (spaces == 1 ? " space" : " spaces"));
-    } else if (static_cast<uint8_t>(c) >= 0x80) {
-      // The character that starts here, as the file's encoding reads it, and its length.
-      const bool windows1252 = encoding == Encoding::Windows1252;
-      std::optional<int32_t> code;
-      int bytes = 1;
-      if (windows1252) {
-        code = Windows1252Character(static_cast<uint8_t>(c));
-      } else if (const auto u = DecodeUtf8(std::string_view(raw).substr(i))) {
-        code = u->CodePoint;
-        bytes = u->Bytes;
-      }
-      const auto ascii = code ? AsciiForm(*code) : std::nullopt;
-      if (!ascii) {
-        out += c;
-        line += c;
-        continue;
-      }
-      out += *ascii;
-      line += *ascii;
-      const std::string name = *code == 0xFEFF
-                                   ? std::string("the UTF-8 byte order mark")
-                                   : CharacterName(*code) + (windows1252 ? " (Windows-1252)" : "");
-      fixed(i, name + (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
-      i += bytes - 1;
-    } else {
-      out += c;
-      line += c;
+  // The repaired bytes go out a block at a time. Until the first repair they are the file's
+  // own, so none is written: a file that needs nothing is never replaced.
+  std::optional<AtomicWriter> writer;
+  std::string out;
+  int64_t unchangedUpTo = 0;  // the file's bytes before out that need no repair
+  auto flush = [&] {
+    if (writer)
+      writer->Write(out);
+    else
+      unchangedUpTo += static_cast<int64_t>(out.size());
+    out.clear();
+  };
+  auto changed = [&] {
+    if (writer) return;
+    writer.emplace(path);
+    std::ifstream again(path, std::ios::binary);
+    std::string copy;
+    for (int64_t at = 0; at < unchangedUpTo;) {
+      copy.resize(static_cast<size_t>(std::min(kBlockBytes, unchangedUpTo - at)));
+      again.read(copy.data(), static_cast<std::streamsize>(copy.size()));
+      if (again.gcount() <= 0) break;
+      copy.resize(static_cast<size_t>(again.gcount()));
+      writer->Write(copy);
+      at += again.gcount();
     }
+  };
+
+  std::string line;  // the current line so far, as the page will measure it (at most 255)
+  int lineEnds = 0;
+  int firstLineEndLine = 0, firstLineEndColumn = 0;
+  char previous = 0;
+  std::string buffer;       // the bytes read and not yet repaired
+  int64_t bufferStart = 0;  // where buffer[0] stands in the file
+  for (bool more = true; more;) {
+    in.read(block.data(), kBlockBytes);
+    const std::streamsize got = std::max<std::streamsize>(in.gcount(), 0);
+    more = got == kBlockBytes;
+    buffer.append(block.data(), static_cast<size_t>(got));
+    const std::string_view raw = buffer;
+    size_t i = 0;
+    for (; i < raw.size(); ++i) {
+      const char c = raw[i];
+      const int64_t offset = bufferStart + static_cast<int64_t>(i);
+      // A character begun at the end of the block is repaired with the block after.
+      if (more && static_cast<uint8_t>(c) >= 0x80 && raw.size() - i < kLongestUtf8) break;
+      if (c == kLf && previous != kCr) {
+        changed();
+        if (lineEnds++ == 0) {
+          firstLineEndLine = editorLine;
+          firstLineEndColumn = static_cast<int>(offset - editorLineStart) + 1;
+        }
+        out += "\r\n";
+        line.clear();
+      } else if (c == kCr || c == kLf) {
+        out += c;
+        line.clear();
+      } else if (c == kTab) {
+        changed();
+        const int advance = CharWidth[static_cast<uint8_t>(' ')] + 1;
+        const int stop = kSpacesPerTab * advance;
+        const int x = Width(line);
+        const int spaces = std::max(1, ((x / stop + 1) * stop - x + advance - 1) / advance);
+        out.append(spaces, ' ');
+        Extend(line, std::string(spaces, ' '));
+        fixed(offset, "a tab became " + std::to_string(spaces) + (spaces == 1 ? " space" : " spaces"));
+      } else if (static_cast<uint8_t>(c) >= 0x80) {
+        // The character that starts here, as the file's encoding reads it, and its length.
+        const bool windows1252 = encoding == Encoding::Windows1252;
+        std::optional<int32_t> code;
+        int bytes = 1;
+        if (windows1252) {
+          code = Windows1252Character(static_cast<uint8_t>(c));
+        } else if (const auto u = DecodeUtf8(raw.substr(i))) {
+          code = u->CodePoint;
+          bytes = u->Bytes;
+        }
+        const auto ascii = code ? AsciiForm(*code) : std::nullopt;
+        if (!ascii) {
+          out += c;
+          Extend(line, std::string(1, c));
+        } else {
+          changed();
+          out += *ascii;
+          Extend(line, *ascii);
+          const std::string name = *code == 0xFEFF
+                                       ? std::string("the UTF-8 byte order mark")
+                                       : CharacterName(*code) + (windows1252 ? " (Windows-1252)" : "");
+          fixed(offset, name + (ascii->empty() ? " removed" : " became '" + *ascii + "'"));
+          i += static_cast<size_t>(bytes - 1);
+        }
+      } else {
+        out += c;
+        Extend(line, std::string(1, c));
+      }
+      previous = raw[i];
+      if (c == kLf) {
+        ++editorLine;
+        editorLineStart = offset + 1;
+      }
+      if (out.size() >= static_cast<size_t>(kBlockBytes)) flush();
+    }
+    buffer.erase(0, i);
+    bufferStart += static_cast<int64_t>(i);
   }
-  if (lineEnds > 0)
-    fixed(firstLineEnd,
-          std::to_string(lineEnds) + (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"));
-  if (out == raw) return false;
+  flush();
+  if (!writer) return false;
   std::string error;
-  if (!WriteFileAtomically(path, out, error)) {
+  if (!writer->Commit(error)) {
     findings.Add(shown, Severity::Error,
                  "cannot write the repaired file: " + error + "; nothing was changed");
     return false;
   }
-  repairs.SortFrom(0);
-  findings.Take(std::move(repairs));
+  // The line ends in one note, said first so that the bound on a file's findings never hides it.
+  Findings said;
+  if (lineEnds > 0)
+    said.Add(Finding{shown,
+                     firstLineEndLine,
+                     firstLineEndColumn,
+                     Severity::Note,
+                     "fixed: " + std::to_string(lineEnds) +
+                         (lineEnds == 1 ? " lone LF became CR LF" : " lone LFs became CR LF"),
+                     {},
+                     true});
+  said.Take(std::move(repairs));
+  said.SortFrom(0);
+  findings.Take(std::move(said));
   return true;
 }
 

@@ -59,10 +59,13 @@ std::optional<int32_t> Windows1252Character(uint8_t byte) {
   return upper[byte - 0x80];
 }
 
-Encoding GuessEncoding(std::string_view text) {
+Encoding GuessEncoding(std::string_view text, bool cut) {
+  // The longest a UTF-8 character is: one begun in the last bytes of a cut text may go on.
+  constexpr size_t kLongestUtf8 = 4;
   bool utf8 = true;
   for (size_t i = 0; i < text.size() && utf8; ++i) {
     if (static_cast<uint8_t>(text[i]) < 0x80) continue;
+    if (cut && text.size() - i < kLongestUtf8 && static_cast<uint8_t>(text[i]) >= 0xC0) break;
     const auto u = DecodeUtf8(text.substr(i));
     utf8 = u.has_value();
     if (utf8) i += u->Bytes - 1;

@@ -17,8 +17,10 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view text);
 // How a briefing's bytes above 127 read: as UTF-8 when every one of them is part of a well-formed
 // sequence, else as Windows-1252 (what older Windows editors save) when every one of them is a
 // character there, else as bytes alone.
+// cut: text is the start of a longer file, so a character may be cut short at its end, which
+// tells nothing against UTF-8.
 enum class Encoding { Utf8, Windows1252, Bytes };
-Encoding GuessEncoding(std::string_view text);
+Encoding GuessEncoding(std::string_view text, bool cut = false);
 // The character a byte above 127 stands for in Windows-1252, if it stands for one.
 std::optional<int32_t> Windows1252Character(uint8_t byte);
 // "U+201C LEFT DOUBLE QUOTATION MARK".
