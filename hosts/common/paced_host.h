@@ -79,6 +79,7 @@ class PacedHost : public pc::Host {
   void PlayRecording(uint64_t pollsPerFrame) {
     replaying_ = true;
     replayPollsPerFrame_ = pollsPerFrame;
+    replayPeriodEnd_ = Now() + window_host::kFramePeriod;
   }
   bool Replaying() const { return replaying_; }
 
