@@ -49,6 +49,24 @@ if [ -x "$v" ]; then
   check 64 err "^vortellan: --scaling: 'blurry' is not sharp, integer or stretch" "$v" --scaling blurry
   check 64 err "^vortellan: unexpected argument 'bar'" "$v" foo bar
   check 64 err "^vortellan: 'foo' is not a directory" "$v" foo
+  check 64 err "^vortellan: --replay-speed: '0' is not a whole number" "$v" --replay x --replay-speed 0
+  check 64 err "^vortellan: --replay-speed: '1000001' is not a whole number" "$v" --replay x --replay-speed 1000001
+  check 64 err "^vortellan: --replay-speed needs --replay" "$v" --replay-speed 5
+  check 64 err "^vortellan: --record and --replay go apart" "$v" --record a --replay b
+  check 64 err "^vortellan: --replay: the file name is empty" "$v" --replay ''
+  # A recording to replay is read and checked whole before a display is asked for: the scripted
+  # host's statuses, one line naming the file (and the line), nothing written.
+  printf 'key a\nkey hyper\n' >"$work/bad.script"
+  while IFS="|" read -r want pattern file; do
+    "$v" --replay "$file" >"$work/out" 2>"$work/err"
+    got=$?
+    [ "$got" = "$want" ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -q -- "$pattern" "$work/err" &&
+      [ ! -s "$work/out" ] && [ ! -e "$work/mission.bat" ] ||
+      fail "--replay $file ended with $got, not $want, or said other than '$pattern': $(cat "$work/err")"
+  done <<EOF2
+66|^vortellan: $work/none.script: cannot read the script\$|$work/none.script
+64|^vortellan: $work/bad.script:2: unknown key 'hyper'\$|$work/bad.script
+EOF2
   check 64 err "^vortellan: --fly-command: the double quote at character 4 is never closed" "$v" --fly-command 'fly"x'
   check 64 err "^vortellan: --fly-command: '|' at character 5 works only in a shell" "$v" --fly-command 'fly | tee'
   # Good options get past the command line, to the missing display.

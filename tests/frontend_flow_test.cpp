@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frontend/program_entry.h"
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "hosts/headless/scripted_host.h"
 #include "tests/support/temp_dir.h"
 

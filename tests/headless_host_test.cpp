@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "hosts/headless/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"

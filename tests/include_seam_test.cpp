@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"platform/os/files.h", "#include \"frontend/briefing.h\"", true},
         // No host includes another; the shared layer includes none of them.
         Planted{"hosts/web/web_host.h", "#include \"hosts/sdl/held_keys.h\"", true},
-        Planted{"hosts/sdl/window_host.cpp", "#include \"hosts/headless/script.h\"", true},
+        Planted{"hosts/sdl/window_host.cpp", "#include \"hosts/headless/scripted_host.h\"", true},
         Planted{"hosts/common/present.cpp", "#include \"hosts/sdl/window_host.h\"", true},
         // The hosts reach the operating system through the OS seam.
         Planted{"hosts/sdl/settings.cpp", "#include <unistd.h>", true},

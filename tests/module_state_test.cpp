@@ -18,7 +18,7 @@
 
 #include "frontend/main_menu.h"
 #include "frontend/program_entry.h"
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "hosts/headless/scripted_host.h"
 #include "tests/support/temp_dir.h"
 

@@ -14,7 +14,7 @@
 #include "hosts/common/paced_host.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/run_program.h"
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "hosts/headless/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"

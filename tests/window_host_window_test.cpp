@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -757,6 +758,57 @@ TEST_F(WindowHostTest, AnIdleProgramSleepsUntilThePlayerDoesSomething) {
   const int framePeriodMs =
       static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kFramePeriod).count());
   for (const int ms : host_->waits) EXPECT_TRUE(ms == kUntilInput || (ms > 0 && ms <= framePeriodMs)) << ms;
+}
+
+// ---- Replays ----------------------------------------------------------------------------------
+// A replay's input is the recording's: what the player does in the window never reaches the
+// program, and the host never sleeps for the player, however long the program polls idle.
+TEST_F(WindowHostTest, AReplayDropsThePlayersInputAndNeverSleepsForIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"a key", [this] { Key(SDL_SCANCODE_SPACE, SDLK_SPACE, true); }},
+      {"a pointer move", [this] { Motion(At(200, 150)); }},
+      {"a button", [this] { Button(At(10, 10), SDL_BUTTON_LEFT, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    host_->PlayRecording(0);
+    EnterGraphics();
+    MouseReset();
+    const int16_t x = machine_->mouse.X(), y = machine_->mouse.Y();
+    c.act();
+    host_->duringWait = c.act;
+    for (int i = 0; i < 3 * kIdlePolls; ++i) Poll();
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(machine_->mouse.X(), x);
+    EXPECT_EQ(machine_->mouse.Y(), y);
+    EXPECT_EQ(machine_->mouse.Buttons(), 0);
+    EXPECT_TRUE(host_->waits.empty()) << host_->waits.size() << " waits";
+  }
+}
+
+// --replay-speed N: the program polls N times, then the host waits out the frame period.
+TEST_F(WindowHostTest, AReplayAtSpeedNPollsNTimesAFramePeriodThenWaitsForTheNext) {
+  const int untilDue = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kFramePeriod).count());
+  for (const uint64_t speed : {uint64_t{1}, uint64_t{3}, uint64_t{kIdlePolls + 5}}) {
+    SCOPED_TRACE(speed);
+    TearDown();
+    SetUp();
+    host_->PlayRecording(speed);
+    EnterGraphics();
+    uint64_t polls = 0;
+    std::vector<uint64_t> waitedAt;
+    host_->duringWait = [&] { waitedAt.push_back(polls); };
+    // The polls take no time on this clock, so each period's wait is a whole frame period.
+    for (polls = 1; polls <= 4 * speed; ++polls) host_->Poll(*machine_);
+    EXPECT_EQ(waitedAt, (std::vector<uint64_t>{speed, 2 * speed, 3 * speed, 4 * speed}));
+    EXPECT_EQ(host_->waits, std::vector<int>(4, untilDue));
+  }
 }
 
 TEST_F(WindowHostTest, TheWindowIsUpInGraphicsModeOnlyAndGoneInTextMode) {

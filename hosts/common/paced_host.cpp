@@ -1,5 +1,7 @@
 #include "hosts/common/paced_host.h"
 
+#include <algorithm>
+
 namespace hosts {
 
 namespace {
@@ -54,10 +56,33 @@ void PacedHost::Poll(pc::Machine& machine) {
   idlePolls_ = (input || changes.any) ? 0 : idlePolls_ + 1;
   const bool idle = idlePolls_ >= window_host::kIdlePolls;
   PresentIfDue(machine, idle || !pace_.holdUnsettled);
-  if (idle && !KeepsMoving())
+  if (replaying_)
+    KeepReplayPace(machine);
+  else if (idle && !KeepsMoving())
     WaitForPlayer(machine);
   else
     GiveTurn();
+}
+
+void PacedHost::KeepReplayPace(pc::Machine& machine) {
+  if (replayPollsPerFrame_ == 0 || ++replayPolls_ < replayPollsPerFrame_) {
+    GiveTurn();
+    return;
+  }
+  replayPolls_ = 0;
+  // The rest of the period is slept through, the window's events (dropped but for a stop)
+  // still taken, and frames due presented on the way.
+  for (;;) {
+    PresentIfDue(machine);
+    const PaceClock::time_point now = Now();
+    if (now >= replayPeriodEnd_) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(replayPeriodEnd_ - now);
+    bool input = false;
+    (void)WaitForEvents(machine, static_cast<int>(left.count()), input);
+    TakeStop(machine);
+    if (stopped_ != StopRequest::None) return;
+  }
+  replayPeriodEnd_ = std::max(replayPeriodEnd_, Now()) + window_host::kFramePeriod;
 }
 
 void PacedHost::WaitForPlayer(pc::Machine& machine) {

@@ -73,6 +73,16 @@ class PacedHost : public pc::Host {
   int StopStatus() const;
   uint64_t FramesPresented() const { return framesPresented_; }
 
+  // A recording played into the machine from outside the host: the player's input is dropped
+  // and the host never sleeps waiting for it. pollsPerFrame 0 runs the program at its own rate;
+  // N lets it poll N times a frame period (kFramePeriod) and then waits for the next.
+  void PlayRecording(uint64_t pollsPerFrame) {
+    replaying_ = true;
+    replayPollsPerFrame_ = pollsPerFrame;
+    replayPeriodEnd_ = Now() + window_host::kFramePeriod;
+  }
+  bool Replaying() const { return replaying_; }
+
  protected:
   // Every event waiting, each handed on through the calls below; answers whether any reached
   // the machine.
@@ -134,6 +144,8 @@ class PacedHost : public pc::Host {
   // settled: the program is waiting for the player, so it is not in the middle of drawing.
   void PresentIfDue(pc::Machine& machine, bool settled = true);
   void Present(pc::Machine& machine);
+  // The pace of a replay that asked for one.
+  void KeepReplayPace(pc::Machine& machine);
 
   const Pace pace_;
   const Timing timing_;
@@ -152,6 +164,11 @@ class PacedHost : public pc::Host {
   PaceClock::time_point nextVideoLook_{};
   uint64_t framesPresented_ = 0;
   int idlePolls_ = 0;
+
+  bool replaying_ = false;
+  uint64_t replayPollsPerFrame_ = 0;
+  uint64_t replayPolls_ = 0;  // polls since the frame period began
+  PaceClock::time_point replayPeriodEnd_{};
 
   bool inPoll_ = false;
   StopRequest requested_ = StopRequest::None;

@@ -13,29 +13,13 @@
 #include "frontend/program_entry.h"
 #include "hosts/common/command_line.h"
 #include "hosts/common/content_hash.h"
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "hosts/headless/scripted_host.h"
 #include "platform/os/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Shots are named from where the host was started, not from the game directory.
-class ShotsFromHere : public headless::StepSource {
- public:
-  explicit ShotsFromHere(headless::StepSource& steps) : steps_(steps) {}
-  bool Next(headless::Step& step) override {
-    if (!steps_.Next(step)) return false;
-    std::error_code ec;
-    if (step.Kind == headless::StepKind::Shot) step.File = fs::absolute(step.File, ec).string();
-    return true;
-  }
-  uint64_t TrailingWaitPolls() const override { return steps_.TrailingWaitPolls(); }
-
- private:
-  headless::StepSource& steps_;
-};
 
 // Standard input is read twice, once to check it and once to play it, so it is kept in a
 // temporary file, whose name goes as soon as it is open again (and the file with the process).
@@ -126,6 +110,6 @@ int main(int argc, char** argv) {
                 << ", this one's " << here << "); playing it all the same\n";
   }
   headless::StreamedSteps streamed(in);
-  ShotsFromHere steps(streamed);
+  headless::ShotsFromHere steps(streamed);
   return headless::RunScript(header, steps, &ProgramEntry, std::cerr, gameDirectory);
 }

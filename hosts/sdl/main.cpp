@@ -16,6 +16,7 @@
 #include "hosts/sdl/display_open.h"
 #include "hosts/sdl/fly_again.h"
 #include "hosts/sdl/recorded_run.h"
+#include "hosts/sdl/replayed_run.h"
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
   window_host::WindowOptions options;
   if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr))
     return *status;
+  // A recording to replay is read and checked whole before anything else is done.
+  window_host::Replay replay;
+  if (options.replayFile)
+    if (const auto status = window_host::LoadReplay(*options.replayFile, replay, std::cerr)) return *status;
   const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
   // Only the default place's folder is made; a file named on the command line is where it says.
   const bool defaultPlace = !options.configFile;
@@ -108,6 +113,22 @@ int main(int argc, char** argv) {
   if (!window_host::OpenDisplay(error)) {
     std::cerr << "vortellan: cannot open a display: " << error << "\n";
     return RunWithoutAScreen(machineOptions);
+  }
+  if (options.replayFile) {
+    // One game, the recording's, with no box, no recording of its own and no flight after.
+    window_host::WindowHost host;
+    if (!host.Open(error, start)) {
+      std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
+      SDL_Quit();
+      return RunWithoutAScreen(machineOptions);
+    }
+    window_host::EndAtOnceWhenTheDisplayIsLost();
+    int status = window_host::RunReplayed(host, replay, gameDirectory,
+                                          static_cast<uint64_t>(options.replaySpeed.value_or(0)),
+                                          &ProgramEntry, std::cerr);
+    if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
+    SDL_Quit();
+    return status;
   }
   // Said on standard error already; a desktop player sees it only in a box.
   if (start.messageBoxes && !pc::HasMainPicture(gameDirectory) &&

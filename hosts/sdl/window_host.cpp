@@ -172,6 +172,12 @@ bool WindowHost::FetchEvents(pc::Machine& machine) {
 }
 
 bool WindowHost::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+  // A replay's input is the recording's: the player's keys, pointer and pads are dropped, and
+  // only closing the window still ends the game.
+  if (Replaying() &&
+      (Gamepad::IsPadEvent(event) || event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
+       event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP))
+    return false;
   if (Gamepad::IsPadEvent(event)) return gamepad_.HandleEvent(machine, event, Feed(), PointerButtons());
   switch (event.type) {
     case SDL_QUIT:

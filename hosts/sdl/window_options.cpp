@@ -50,6 +50,23 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
                  options.recordFile = value;
                  return command_line::Problem();
                });
+  parser.Value("replay", "FILE",
+               "play the script FILE (a recording) in the window, the player's input ignored",
+               [&](const std::string& value) {
+                 if (value.empty()) return command_line::Problem("the file name is empty");
+                 options.replayFile = value;
+                 return command_line::Problem();
+               });
+  parser.Value("replay-speed", "N",
+               "let the program poll N times a frame period in a replay (1 to " +
+                   std::to_string(kMaxReplaySpeed) + "; by default as fast as it polls)",
+               [&](const std::string& value) {
+                 int speed = 0;
+                 command_line::Problem problem =
+                     command_line::ParseWholeNumber(value, 1, kMaxReplaySpeed, speed);
+                 if (problem.empty()) options.replaySpeed = speed;
+                 return problem;
+               });
   parser.Flag("report-with-files", "put the game directory's pictures and briefings in a problem report",
               [&] { options.reportWithFiles = true; });
   parser.Operands(0, 1, "");
@@ -71,6 +88,8 @@ std::optional<int> ParseWindowOptions(int argc, const char* const* argv, WindowO
 #endif
   std::vector<std::string> operands;
   if (const std::optional<int> status = parser.Parse(argc, argv, operands, out, err)) return status;
+  if (options.replaySpeed && !options.replayFile) return parser.Fail(err, "--replay-speed needs --replay");
+  if (options.replayFile && options.recordFile) return parser.Fail(err, "--record and --replay go apart");
   if (!operands.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(operands[0], ec))

@@ -26,9 +26,16 @@ struct WindowOptions {
   std::optional<std::string> flyCommand;  // over the settings' fly_command; empty: none
   // The game written down as a script for vortellan-headless (hosts/common/recorder.h).
   std::optional<std::filesystem::path> recordFile;
+  // A script played in the window instead of the player's game (a recording), at replaySpeed
+  // polls a frame period (unset: the program's own rate).
+  std::optional<std::filesystem::path> replayFile;
+  std::optional<int> replaySpeed;
   // A problem report carries the game directory's pictures and briefings too.
   bool reportWithFiles = false;
 };
+
+// The fastest --replay-speed: polls a frame period, far beyond what a menu loop needs.
+constexpr int kMaxReplaySpeed = 1'000'000;
 
 // How the window opens, from the command line over the settings file.
 struct WindowStart {

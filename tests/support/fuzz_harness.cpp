@@ -19,7 +19,7 @@
 #include "graphics/font.h"
 #include "graphics/pcx_loader.h"
 #include "graphics/screen_pages.h"
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "input/mouse_driver.h"
 #include "platform/host.h"
 #include "platform/keyboard_hardware.h"

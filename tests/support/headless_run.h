@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "frontend/program_entry.h"
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "hosts/headless/scripted_host.h"
 #include "platform/machine.h"
 #include "tests/support/pcx_shapes.h"

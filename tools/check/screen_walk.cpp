@@ -8,7 +8,7 @@
 
 #include "frontend/campaign_menus.h"
 #include "frontend/program_entry.h"
-#include "hosts/headless/script.h"
+#include "hosts/common/script.h"
 #include "hosts/headless/scripted_host.h"
 #include "tools/check/game_directory.h"
 
