@@ -255,6 +255,22 @@ TEST_F(GameDirectoryTest, TheDemoCopyIsWholeAndNeverWrittenThroughALink) {
   EXPECT_EQ(Read(copy / "mission7.txt"), "mine....");
 }
 
+// A copy an earlier version made, before the copy kept its record: the player's edit stays
+// (recorded as theirs from now on), a file cut short by a kill is made whole.
+TEST_F(GameDirectoryTest, ACopyWithoutItsRecordKeepsThePlayersEditsAndMendsCutFiles) {
+  const fs::path copy = root_ / "share" / "vortellan" / "demo";
+  fs::create_directories(copy);
+  Write("share/vortellan/demo/mission7.txt", "my own briefing");
+  Write("share/vortellan/demo/MAIN.PCX", "pict");
+  std::string error;
+  ASSERT_TRUE(RefreshDemoCopy(root_ / "installed", copy, error)) << error;
+  EXPECT_EQ(Read(copy / "mission7.txt"), "my own briefing");
+  EXPECT_EQ(Read(copy / "MAIN.PCX"), "picture");
+  // The next start has the record, and still leaves the player's file alone.
+  ASSERT_TRUE(RefreshDemoCopy(root_ / "installed", copy, error)) << error;
+  EXPECT_EQ(Read(copy / "mission7.txt"), "my own briefing");
+}
+
 TEST_F(GameDirectoryTest, ScreenshotsGoToTheGameDirectoryWhenItCanBeWrittenElseToTheDataHome) {
   EXPECT_EQ(ScreenshotDirectory(root_ / "here", root_ / "share"), root_ / "here");
   const fs::path shots = root_ / "share" / "vortellan" / "screenshots";

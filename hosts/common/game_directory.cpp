@@ -174,6 +174,13 @@ bool RefreshDemoCopy(const fs::path& installed, const fs::path& copy, std::strin
         after[name] = recorded->second;
         continue;
       }
+      // A copy an earlier version made has no record: a file that is not the start of the
+      // installed one was changed by the player and stays; a start of it was cut short by a
+      // kill and is written again.
+      if (before.empty() && have->compare(0, std::string::npos, *bytes, 0, have->size()) != 0) {
+        after[name] = want;
+        continue;
+      }
     }
     // Whole or not at all: a temporary file renamed over the name, which replaces a link or a
     // cut copy there and never writes through it. The installed files are read-only; the
