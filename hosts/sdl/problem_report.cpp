@@ -22,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Stamp(const char* format) {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[40];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
-
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -129,14 +116,11 @@ class Archive {
 
 fs::path WriteProblemReport(const pc::Machine& machine, const ReportContents& contents,
                             const fs::path& folder, hosts::ErrorText& error) {
-  const std::string base = "vortellan-report-" + Stamp("%Y%m%d-%H%M%S");
-  fs::path file = folder / (base + ".zip");
+  const fs::path file = DatedFreeName(folder, "vortellan-report-", ".zip");
   std::error_code ec;
-  for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
-    file = folder / (base + "-" + std::to_string(n) + ".zip");
 
   // The screen through the PNG writer, by way of a hidden file beside the archive.
-  const fs::path screenFile = folder / ("." + base + ".png");
+  const fs::path screenFile = folder / ("." + file.stem().string() + ".png");
   auto frame = std::make_unique<pc::Frame>();
   pc::ComposeFrame(machine, *frame);
   if (!pc::WritePng(screenFile.string(), *frame, true, error)) return {};
@@ -163,6 +147,25 @@ fs::path WriteProblemReport(const pc::Machine& machine, const ReportContents& co
     for (const hosts::ListedFile& f : hosts::GameDirectoryListing(game))
       if (!archive.Add("game/" + f.Name, Slurp(game / f.Name), error)) return {};
   if (!archive.Close(error)) return {};
+  return file;
+}
+
+fs::path DatedFreeName(const fs::path& folder, const std::string& prefix, const std::string& extension) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = prefix + stamp;
+  // A second one in the same second takes the next number.
+  fs::path file = folder / (base + extension);
+  std::error_code ec;
+  for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
+    file = folder / (base + "-" + std::to_string(n) + extension);
   return file;
 }
 

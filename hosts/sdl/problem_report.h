@@ -23,6 +23,11 @@ inline constexpr const char* kReportEntries[] = {"README.txt",  "recording.scrip
                                                  "version.txt", "game-directory.txt", "machine.txt",
                                                  "screen.png"};
 
+// folder/PREFIXyyyymmdd-hhmmssEXTENSION by the local time now, or with -2, -3 ... after the
+// stamp when that is taken: the names of reports and recordings.
+std::filesystem::path DatedFreeName(const std::filesystem::path& folder, const std::string& prefix,
+                                    const std::string& extension);
+
 // Writes the archive into folder; answers its path, or an empty one with the reason.
 std::filesystem::path WriteProblemReport(const pc::Machine& machine, const ReportContents& contents,
                                          const std::filesystem::path& folder, hosts::ErrorText& error);

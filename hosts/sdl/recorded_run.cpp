@@ -1,8 +1,5 @@
 #include "hosts/sdl/recorded_run.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "hosts/common/game_directory.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/run_program.h"
@@ -18,20 +15,7 @@ std::optional<std::filesystem::path> RecordingFile(const WindowOptions& options,
   const std::filesystem::path folder = dataHome / "vortellan" / "recordings";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  // A second game in the same second takes the next number.
-  std::filesystem::path file = folder / ("vortellan-" + std::string(stamp) + ".script");
-  for (int n = 2; std::filesystem::exists(file, ec) && n < 1000; ++n)
-    file = folder / ("vortellan-" + std::string(stamp) + "-" + std::to_string(n) + ".script");
-  return file;
+  return DatedFreeName(folder, "vortellan-", ".script");
 }
 
 int RunRecorded(WindowHost& host, const pc::MachineOptions& options, void (*entry)(),
