@@ -24,8 +24,12 @@ add_custom_target(web_icons
   DEPENDS make_icon
   COMMENT "Drawing the web page's icons")
 
-# The AppStream entry carries the release from project() and the day it was made.
+# The AppStream entry carries the release from project() and the day it was made, and the
+# screenshots of docs/ where the project's pages publish them (software centres take a web
+# address only).
 set(VORTELLAN_RELEASE_DATE 2026-12-22)
+set(VORTELLAN_SCREENSHOTS_URL "https://vortellan.org/docs" CACHE STRING
+    "Where docs/ is published, for the AppStream entry's screenshots")
 configure_file(desktop/vortellan.metainfo.xml.in ${GEN_DIR}/org.vortellan.Vortellan.metainfo.xml @ONLY)
 
 # Every program where games go, as the package is a game: the two hosts, and the authors'

@@ -27,10 +27,10 @@ vortellan_need() {
 # Playing (scripts/run.sh): the window host vortellan. The compiler and build tools; libpng
 # writes the screenshots, SDL2 is the window, libinih reads its settings file, libX11 only
 # asks a bare X server whether a window manager runs (full screen without one), and nettle's
-# SHA-256 gives the digests of screens and files that recordings carry; libzip writes the
-# problem report's archive.
+# SHA-256 gives the digests of screens and files that recordings carry; minizip (zlib's zip
+# writer) writes the problem report's archive.
 VORTELLAN_PLAY_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libinih-dev libx11-dev nettle-dev
-  libzip-dev)
+  libminizip-dev)
 # The authors' tools vortellan-check and vortellan-pcx, built unless -DVORTELLAN_TOOLS=OFF: ICU
 # names and transliterates characters, nlohmann-json writes the JSON findings; SDL2_image reads
 # authors' pictures (zlib checks a PNG's chunks first), pixman scales them, libimagequant
@@ -63,7 +63,7 @@ VORTELLAN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Windows (scripts/windows.sh, with the playing packages for the build machine's code generators):
 # the mingw-w64 cross compiler and its zlib; dpkg-dev and the archive keyring to fetch and unpack
-# Debian's sources of SDL2, libpng, libinih, nettle and libzip (m4 for nettle's build); nsis makes
+# Debian's sources of SDL2, libpng, libinih, nettle and zlib (for minizip; m4 for nettle's build); nsis makes
 # the installer and zip the zip; wine64 runs the Windows programs for the tests, with Xvfb,
 # xdotool, ImageMagick and unzip beside it.
 VORTELLAN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev debian-archive-keyring

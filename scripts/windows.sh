@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs on this Debian machine into build-windows/: vortellan.exe,
-# vortellan-headless.exe, the zip and the installer. SDL2, libpng, libinih, nettle and libzip come
-# from Debian's own source packages, fetched through an apt directory of our own (the machine's sources are
+# vortellan-headless.exe, the zip and the installer. SDL2, libpng, libinih, nettle and minizip
+# come from Debian's own source packages, fetched through an apt directory of our own (the machine's sources are
 # not touched) and built once into build-windows/deps/prefix, static, so the programs need no
 # DLL of theirs. The code generators the build runs (the font, the palette, the icon) are
 # built for this machine in build-windows/native.
@@ -20,7 +20,7 @@ mkdir -p "$out"
 
 # The source packages, by Debian's name and the release that has them; libinih is taken from
 # the next release when the mirror no longer serves bookworm's tarballs.
-sources=(libsdl2/bookworm libpng1.6/bookworm "libinih/bookworm libinih/trixie" nettle/bookworm libzip/bookworm)
+sources=(libsdl2/bookworm libpng1.6/bookworm "libinih/bookworm libinih/trixie" nettle/bookworm zlib/bookworm)
 
 fetch_sources() {
   local apt="$deps/apt"
@@ -114,20 +114,25 @@ EOF
     [ -f "$pc" ] && static_pc "$pc" ""
   done
 
-  echo "== libzip for Windows"
-  # Reading and writing plain zips with deflate: no encryption, no other compressors.
-  cmake -S "$src"/libzip-1.* -B "$work/zip" "${cross[@]}" -DBUILD_SHARED_LIBS=OFF \
-    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
-    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
-    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_OSSFUZZ=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
-    -DZLIB_LIBRARY="$zlib" -DZLIB_INCLUDE_DIR="/usr/$triple/include" >/dev/null
-  cmake --build "$work/zip" -j "$jobs" >/dev/null
-  cmake --install "$work/zip" >/dev/null
-  local zip_libs
-  zip_libs="$(sed -n 's/^Libs.private: *//p' "$prefix/lib/pkgconfig/libzip.pc" | sed 's|[^ ]*libz\.a|-lz|g')"
-  static_pc "$prefix/lib/pkgconfig/libzip.pc" "$zip_libs -lz -ladvapi32"
-  # Its header imports the functions from a DLL unless told the library is static.
-  sed -i -e 's|^Cflags:\(.*\)$|Cflags:\1 -DZIP_STATIC|' "$prefix/lib/pkgconfig/libzip.pc"
+  echo "== minizip for Windows"
+  # zlib's own zip writer, from zlib's source package as Debian's libminizip is built; zlib
+  # itself is the cross root's. Only writing is used, and no encryption.
+  local zlib_src=("$src"/zlib-*)
+  local minizip="${zlib_src[0]}/contrib/minizip" unit
+  mkdir -p "$work/minizip" "$prefix/include/minizip"
+  for unit in zip ioapi; do
+    "$triple-gcc-posix" -Os -DNOCRYPT -I"/usr/$triple/include" -c "$minizip/$unit.c" -o "$work/minizip/$unit.o"
+  done
+  "$triple-ar" rcs "$prefix/lib/libminizip.a" "$work/minizip/zip.o" "$work/minizip/ioapi.o"
+  cp "$minizip/zip.h" "$minizip/ioapi.h" "$prefix/include/minizip/"
+  cat >"$prefix/lib/pkgconfig/minizip.pc" <<EOF
+prefix=$prefix
+Name: minizip
+Description: zip file writing with zlib
+Version: ${zlib_src[0]##*-}
+Cflags: -I\${prefix}/include/minizip
+Libs: -L\${prefix}/lib -lminizip -lz
+EOF
 
   rm -rf "$work"
   # Written last: a cache without it is built again from the start.
@@ -138,7 +143,7 @@ EOF
 cache_complete() {
   [ -f "$prefix/complete" ] || return 1
   local name
-  for name in libsdl2 libpng1.6 libinih nettle libzip; do
+  for name in libsdl2 libpng1.6 libinih nettle zlib; do
     grep -q "^$name-" "$prefix/complete" || return 1
   done
 }

@@ -15,6 +15,7 @@
 
 #include "tests/support/process_io.h"
 #include "tests/support/temp_dir.h"
+#include "tools/check/characters.h"
 #include "tools/check/checker.h"
 #include "tools/check/findings.h"
 #include "tools/pcx_encoder.h"
@@ -391,6 +392,47 @@ TEST_F(GameCheckTest, FixMendsAWindows1252BriefingAsItMendsUtf8) {
   for (const Finding& f : first.Items())
     fixes += f.Message.rfind("fixed: ", 0) == 0 && f.Message.find("(Windows-1252)") != std::string::npos;
   EXPECT_EQ(fixes, 6) << Describe(first);  // two quotes, the dash, e, the ellipsis, the no-break space
+}
+
+// The encoding is the whole file's: a byte far down a long briefing counts as much as the first.
+TEST_F(GameCheckTest, AWindows1252ByteAfterTheFirstMebibyteDecidesTheEncoding) {
+  std::string longBriefing;
+  while (longBriefing.size() < (size_t{1} << 20) + 5) longBriefing += "A\r\n";
+  Write("mission1.txt", longBriefing + "CAF\xE9\r\n");
+  const Findings checked = Check();
+  EXPECT_NE(Describe(checked).find("Windows-1252 byte E9"), std::string::npos) << Describe(checked);
+  Check(true);
+  EXPECT_TRUE(Read("mission1.txt") == longBriefing + "CAFe\r\n");
+}
+
+// The guess over pieces is the guess over the whole, wherever the pieces are cut.
+TEST(EncodingGuess, PiecesGuessAsTheWholeDoes) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Pieces;
+    check::Encoding Whole;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII only", {"ABC", "DEF"}, check::Encoding::Utf8},
+      {"a UTF-8 character cut between two pieces", {"CAF\xC3", "\xA9!"}, check::Encoding::Utf8},
+      {"a four-byte character cut into all its bytes",
+       {"\xF0", "\x9F", "\x98", "\x80"},
+       check::Encoding::Utf8},
+      {"UTF-8 cut short at the very end", {"CAF\xC3"}, check::Encoding::Windows1252},
+      {"a Windows-1252 byte in the last piece", {"CAF\xC3\xA9 ", "\x93HI\x94"}, check::Encoding::Windows1252},
+      {"a byte neither reads", {"A\x81"}, check::Encoding::Bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    check::EncodingGuess guess;
+    std::string whole;
+    for (const std::string& piece : c.Pieces) {
+      guess.Feed(piece);
+      whole += piece;
+    }
+    EXPECT_EQ(guess.Result(), c.Whole);
+    EXPECT_EQ(check::GuessEncoding(whole), c.Whole);
+  }
 }
 
 TEST_F(GameCheckTest, FixNeverTouchesAPictureAndKeepsTheFileMode) {

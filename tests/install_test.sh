@@ -49,6 +49,15 @@ check_tree() {  # root what
   check "$what: the desktop entry is a game" grep -q "^Categories=Game;" "$usr/share/applications/vortellan.desktop"
   check "$what: the AppStream entry passes appstreamcli validate" \
     appstreamcli validate --no-net "$usr/share/metainfo/org.vortellan.Vortellan.metainfo.xml"
+  # Its screenshots are pictures of docs/, at the sizes it gives.
+  local shot size shots=0
+  while read -r size shot; do
+    shots=$((shots + 1))
+    check "$what: the AppStream screenshot $shot is docs/$shot at $size" \
+      test "$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$source_dir/docs/$shot" 2>/dev/null)" = "$size"
+  done < <(sed -n 's|.*width="\([0-9]*\)" height="\([0-9]*\)">.*/\([^/<]*\.png\)</image>.*|\1x\2 \3|p' \
+    "$usr/share/metainfo/org.vortellan.Vortellan.metainfo.xml")
+  check "$what: the AppStream entry has screenshots ($shots)" test "$shots" -ge 1
   # The typical run, by the installed program on the installed demo.
   local demo="$usr/share/vortellan/demo"
   rm -f "$demo/mission.bat"
@@ -83,7 +92,7 @@ check "cpack made vortellan_1.0.0_ARCH.deb ($(basename "${deb:-none}"))" test -n
 if [ -n "$deb" ]; then
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for library in libc6 libpng16-16 libinih1 libnettle8 libzip4; do
+  for library in libc6 libpng16-16 libinih1 libnettle8 libminizip1; do
     check "the package depends on $library, found from the linked libraries" grep -q "$library" <<<"$depends"
   done
   [ -x "$build/vortellan" ] && check "and on libsdl2" grep -q "libsdl2-2.0-0" <<<"$depends"

@@ -1,7 +1,7 @@
 #include "hosts/sdl/problem_report.h"
 
 #include <SDL.h>
-#include <zip.h>
+#include <zip.h>  // minizip
 
 #include <chrono>
 #include <ctime>
@@ -14,6 +14,7 @@
 #include "hosts/common/end_report.h"
 #include "hosts/common/png_writer.h"
 #include "hosts/common/present.h"
+#include "platform/os/replace.h"
 #include "version.h"
 
 namespace window_host {
@@ -72,44 +73,84 @@ constexpr const char* kReadme =
     "screen.png          the screen as the player saw it, 320 x 200\n"
     "game/               the game directory's pictures and briefings, when asked for\n";
 
-// An archive being written; every entry's bytes are kept until it is closed.
+// minizip writes through these callbacks into memory: it goes back to finish each entry's
+// header, and the whole archive then reaches its file in one replacement, with the OS seam's
+// own file names (wide on Windows).
+struct Bytes {
+  std::string data;
+  size_t at = 0;
+  bool failed = false;
+};
+
+voidpf OpenBytes(voidpf opaque, const void*, int) { return opaque; }
+uLong ReadBytes(voidpf, voidpf, void*, uLong) { return 0; }
+uLong WriteBytes(voidpf, voidpf stream, const void* from, uLong size) {
+  Bytes& bytes = *static_cast<Bytes*>(stream);
+  if (bytes.data.size() < bytes.at + size) bytes.data.resize(bytes.at + size);
+  bytes.data.replace(bytes.at, size, static_cast<const char*>(from), size);
+  bytes.at += size;
+  return size;
+}
+ZPOS64_T TellBytes(voidpf, voidpf stream) { return static_cast<Bytes*>(stream)->at; }
+long SeekBytes(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  Bytes& bytes = *static_cast<Bytes*>(stream);
+  const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? bytes.at
+                        : origin == ZLIB_FILEFUNC_SEEK_END ? bytes.data.size()
+                                                           : 0;
+  if (base + offset > bytes.data.size()) return -1;
+  bytes.at = static_cast<size_t>(base + offset);
+  return 0;
+}
+int CloseBytes(voidpf, voidpf) { return 0; }
+int BytesError(voidpf, voidpf stream) { return static_cast<Bytes*>(stream)->failed ? 1 : 0; }
+
+// An archive being made in memory, written to its file whole or not at all.
 class Archive {
  public:
-  bool Open(const fs::path& file, hosts::ErrorText& error) {
-    int code = 0;
-    zip_ = zip_open(file.string().c_str(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (zip_) return true;
-    zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    error = file.string() + ": " + zip_error_strerror(&e);
-    zip_error_fini(&e);
-    return false;
+  Archive() {
+    zlib_filefunc64_def calls{&OpenBytes, &ReadBytes,  &WriteBytes, &TellBytes,
+                              &SeekBytes, &CloseBytes, &BytesError, &bytes_};
+    zip_ = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &calls);
   }
   ~Archive() {
-    if (zip_) zip_discard(zip_);
+    if (zip_) zipClose(zip_, nullptr);
   }
-  bool Add(const std::string& name, std::string bytes, hosts::ErrorText& error) {
-    kept_.push_back(std::make_unique<std::string>(std::move(bytes)));
-    zip_source_t* source = zip_source_buffer(zip_, kept_.back()->data(), kept_.back()->size(), 0);
-    if (!source || zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      if (source) zip_source_free(source);
-      error = name + ": " + zip_strerror(zip_);
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  bool Add(const std::string& name, const std::string& bytes, hosts::ErrorText& error) {
+    // Names in UTF-8 (the general purpose flag's bit 11), deflated; nothing else is kept.
+    constexpr uLong kUtf8Names = 1u << 11;
+    zip_fileinfo info{};
+    const bool added =
+        zip_ && bytes.size() < 0xffffffffu &&
+        zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, 0, kUtf8Names, 0) == ZIP_OK &&
+        zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK &&
+        zipCloseFileInZip(zip_) == ZIP_OK;
+    if (!added) error = name + ": cannot add it to the archive";
+    return added;
+  }
+  bool Write(const fs::path& file, hosts::ErrorText& error) {
+    const int closed = zip_ ? zipClose(zip_, nullptr) : ZIP_ERRNO;
+    zip_ = nullptr;
+    if (closed != ZIP_OK) {
+      error = file.string() + ": cannot finish the archive";
+      return false;
+    }
+    pc::os::ReplaceRules rules;
+    rules.flushDirectory = false;
+    if (const pc::os::ReplaceFailure failed = pc::os::ReplaceFile(file, bytes_.data, rules)) {
+      error = file.string() + ": " + pc::os::Describe(failed.error);
       return false;
     }
     return true;
   }
-  bool Close(hosts::ErrorText& error) {
-    if (zip_close(zip_) == 0) {
-      zip_ = nullptr;
-      return true;
-    }
-    error = zip_strerror(zip_);
-    return false;
-  }
 
  private:
-  zip_t* zip_ = nullptr;
-  std::vector<std::unique_ptr<std::string>> kept_;
+  Bytes bytes_;
+  zipFile zip_ = nullptr;
 };
 
 }  // namespace
@@ -133,20 +174,18 @@ fs::path WriteProblemReport(const pc::Machine& machine, const ReportContents& co
     listing += f.Name + " " + std::to_string(f.Bytes) + " " + f.Hash + "\n";
 
   Archive archive;
-  if (!archive.Open(file, error)) return {};
-  const bool added = archive.Add("README.txt", kReadme, error) &&
-                     archive.Add("recording.script", contents.recording, error) &&
-                     (!fs::is_regular_file(contents.settingsFile, ec) ||
-                      archive.Add("settings.conf", Slurp(contents.settingsFile), error)) &&
-                     archive.Add("version.txt", VersionText(), error) &&
-                     archive.Add("game-directory.txt", listing, error) &&
-                     archive.Add("machine.txt", pc::EndReport(machine), error) &&
-                     archive.Add("screen.png", std::move(screen), error);
+  const bool added =
+      archive.Add("README.txt", kReadme, error) &&
+      archive.Add("recording.script", contents.recording, error) &&
+      (!fs::is_regular_file(contents.settingsFile, ec) ||
+       archive.Add("settings.conf", Slurp(contents.settingsFile), error)) &&
+      archive.Add("version.txt", VersionText(), error) && archive.Add("game-directory.txt", listing, error) &&
+      archive.Add("machine.txt", pc::EndReport(machine), error) && archive.Add("screen.png", screen, error);
   if (!added) return {};
   if (contents.withFiles)
     for (const hosts::ListedFile& f : hosts::GameDirectoryListing(game))
       if (!archive.Add("game/" + f.Name, Slurp(game / f.Name), error)) return {};
-  if (!archive.Close(error)) return {};
+  if (!archive.Write(file, error)) return {};
   return file;
 }
 

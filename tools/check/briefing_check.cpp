@@ -32,8 +32,8 @@ struct PageLine {
   int64_t End = 0;
 };
 
-// The most bytes of one line looked at at once for their characters, and the most of the file
-// read to guess its encoding: the memory the checker needs is bounded by these, not by the file.
+// The most bytes of one line looked at at once for their characters: the memory the checker
+// needs is bounded by this, not by the file (its encoding is guessed reading it piece by piece).
 constexpr int64_t kMostBytesExamined = int64_t{1} << 20;
 // The most bytes a UTF-8 character takes.
 constexpr int64_t kLongestUtf8 = 4;
@@ -64,7 +64,7 @@ class BriefingChecker {
     std::error_code ec;
     size_ = static_cast<int64_t>(std::filesystem::file_size(game.Opens(dosName), ec));
     if (ec) size_ = 0;
-    encoding_ = GuessEncoding(Bytes(0, std::min(size_, kMostBytesExamined)), size_ > kMostBytesExamined);
+    encoding_ = GuessEncoding(file_);
   }
 
   // Each line is checked as the page reads it, so that only one line is held at a time; the

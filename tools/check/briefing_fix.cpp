@@ -62,13 +62,8 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
     return false;
   }
   std::ifstream in(path, std::ios::binary);
-  // The encoding as the checker guesses it, from the file's first bytes.
-  std::string block(static_cast<size_t>(kBlockBytes), '\0');
-  in.read(block.data(), kBlockBytes);
-  const Encoding encoding = GuessEncoding(std::string_view(block).substr(0, static_cast<size_t>(in.gcount())),
-                                          in.gcount() == kBlockBytes);
-  in.clear();
-  in.seekg(0);
+  // The encoding as the checker guesses it, from the whole file.
+  const Encoding encoding = GuessEncoding(in);
 
   // Where the byte being repaired stands as an editor shows it.
   int editorLine = 1;
@@ -116,6 +111,7 @@ bool FixBriefing(GameDirectory& game, const std::string& dosName, Findings& find
   int lineEnds = 0;
   int firstLineEndLine = 0, firstLineEndColumn = 0;
   char previous = 0;
+  std::string block(static_cast<size_t>(kBlockBytes), '\0');
   std::string buffer;       // the bytes read and not yet repaired
   int64_t bufferStart = 0;  // where buffer[0] stands in the file
   for (bool more = true; more;) {

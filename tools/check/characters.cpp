@@ -59,21 +59,55 @@ std::optional<int32_t> Windows1252Character(uint8_t byte) {
   return upper[byte - 0x80];
 }
 
-Encoding GuessEncoding(std::string_view text, bool cut) {
-  // The longest a UTF-8 character is: one begun in the last bytes of a cut text may go on.
+void EncodingGuess::Feed(std::string_view piece) {
+  // The longest a UTF-8 character is: one begun in the last bytes of a piece may go on.
   constexpr size_t kLongestUtf8 = 4;
-  bool utf8 = true;
-  for (size_t i = 0; i < text.size() && utf8; ++i) {
-    if (static_cast<uint8_t>(text[i]) < 0x80) continue;
-    if (cut && text.size() - i < kLongestUtf8 && static_cast<uint8_t>(text[i]) >= 0xC0) break;
-    const auto u = DecodeUtf8(text.substr(i));
-    utf8 = u.has_value();
-    if (utf8) i += u->Bytes - 1;
+  for (size_t i = 0; i < piece.size() && windows1252_; ++i)
+    if (static_cast<uint8_t>(piece[i]) >= 0x80 && !Windows1252Character(static_cast<uint8_t>(piece[i])))
+      windows1252_ = false;
+  if (!utf8_) return;
+  std::string joined;
+  std::string_view text = piece;
+  if (!pending_.empty()) {
+    joined = pending_ + std::string(piece);
+    text = joined;
+    pending_.clear();
   }
-  if (utf8) return Encoding::Utf8;
-  for (const char c : text)
-    if (!Windows1252Character(static_cast<uint8_t>(c))) return Encoding::Bytes;
-  return Encoding::Windows1252;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) continue;
+    if (const auto u = DecodeUtf8(text.substr(i))) {
+      i += static_cast<size_t>(u->Bytes - 1);
+    } else if (text.size() - i < kLongestUtf8 && static_cast<uint8_t>(text[i]) >= 0xC0) {
+      pending_ = std::string(text.substr(i));
+      return;
+    } else {
+      utf8_ = false;
+      return;
+    }
+  }
+}
+
+Encoding EncodingGuess::Result(bool cut) const {
+  // A sequence still open at the very end is cut short, unless the text goes on.
+  if (utf8_ && (pending_.empty() || cut)) return Encoding::Utf8;
+  return windows1252_ ? Encoding::Windows1252 : Encoding::Bytes;
+}
+
+Encoding GuessEncoding(std::string_view text, bool cut) {
+  EncodingGuess guess;
+  guess.Feed(text);
+  return guess.Result(cut);
+}
+
+Encoding GuessEncoding(std::istream& in) {
+  constexpr std::streamsize kPiece = std::streamsize{1} << 16;
+  std::string piece(static_cast<size_t>(kPiece), '\0');
+  EncodingGuess guess;
+  while (in.read(piece.data(), kPiece) || in.gcount() > 0)
+    guess.Feed(std::string_view(piece).substr(0, static_cast<size_t>(in.gcount())));
+  in.clear();
+  in.seekg(0);
+  return guess.Result();
 }
 
 namespace {

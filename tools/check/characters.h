@@ -2,6 +2,7 @@
 // Characters of a briefing as an author typed them: UTF-8 sequences named as the characters
 // they encode, and the ASCII an author would write instead.
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,20 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view text);
 // tells nothing against UTF-8.
 enum class Encoding { Utf8, Windows1252, Bytes };
 Encoding GuessEncoding(std::string_view text, bool cut = false);
+// The same guess made over a whole file read piece by piece, so that a byte at its very end
+// counts as much as one at its start while only a piece is held at a time.
+class EncodingGuess {
+ public:
+  void Feed(std::string_view piece);
+  // The guess once every piece has been fed; cut as above.
+  Encoding Result(bool cut = false) const;
+
+ private:
+  bool utf8_ = true, windows1252_ = true;
+  std::string pending_;  // a UTF-8 sequence begun at the end of the last piece
+};
+// The guess over all of in, read from where it stands to its end, then put back to its start.
+Encoding GuessEncoding(std::istream& in);
 // The character a byte above 127 stands for in Windows-1252, if it stands for one.
 std::optional<int32_t> Windows1252Character(uint8_t byte);
 // "U+201C LEFT DOUBLE QUOTATION MARK".
