@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Windows scripted host under wine against the Linux one, on the same machine and script.
 
-Usage: wine_cost.py LINUX_BUILD_DIR WINDOWS_BUILD_DIR OUT.json [REPETITIONS]
+Usage: wine_cost.py LINUX_BUILD_DIR WINDOWS_BUILD_DIR OUT.json [REPETITIONS [EARLIER_DIR]]
 
 Both run start, main menu, Esc Y (the quit) in a fresh copy of the demo game directory. The
 figure is CPU time, user + system: for Linux the child's, from wait4; under wine the program's
@@ -20,6 +20,10 @@ its PC), and the run's own cost, start-menu-quit less that, is compared as well.
 runs an empty program (`int main(void) { return 0; }`, built here with the same compilers,
 static for Windows as the programs are): the floor under which no program gets, and for wine
 the figure that says whether the target can be met at all.
+
+EARLIER_DIR, a folder holding another build's vortellan-headless.exe, runs that one too, in
+the same rounds: a change's effect, measured on the same machine at the same moments, as runs
+apart on a busy machine differ by more than the change.
 """
 import json
 import os
@@ -103,6 +107,7 @@ def build_empty_programs(work):
 def main():
     linux_build, windows_build, out = (os.path.abspath(a) for a in sys.argv[1:4])
     repetitions = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+    earlier = os.path.join(os.path.abspath(sys.argv[5]), "vortellan-headless.exe") if len(sys.argv) > 5 else None
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     linux = os.path.join(linux_build, "vortellan-headless")
     windows = os.path.join(windows_build, "vortellan-headless.exe")
@@ -125,14 +130,16 @@ def main():
         empty = build_empty_programs(work)
         runs = {"linux": [("quit", [linux, "quit.txt"]), ("version", [linux, "--version"])],
                 "wine": [("quit", [wine, windows, "quit.txt"]), ("version", [wine, windows, "--version"])]}
-        for kind in runs:
+        if earlier and os.path.isfile(earlier):
+            runs["earlier"] = [("quit", [wine, earlier, "quit.txt"]), ("version", [wine, earlier, "--version"])]
+        for kind in ("linux", "wine"):
             if empty[kind]:
                 runs[kind].append(("empty", ([wine] if kind == "wine" else []) + [empty[kind]]))
         samples = {}
         statuses = set()
         services = []  # as found at the last run
         for i in range(repetitions + 1):
-            for kind in ("linux", "wine"):
+            for kind in runs:
                 for what, argv in runs[kind]:
                     game = os.path.join(work, f"{kind}-{what}-{i}")
                     shutil.copytree(os.path.join(root, "data"), game)
@@ -167,6 +174,10 @@ def main():
             result["floor_ratio"] = m["wine_empty"] / m["linux_quit"]
         if "linux_empty" in m:
             result["linux_empty_cpu_ms"] = m["linux_empty"]
+        if "earlier_quit" in m:
+            result["earlier_wine_cpu_ms"] = m["earlier_quit"]
+            result["earlier_wine_start_cpu_ms"] = m["earlier_version"]
+            result["earlier_wine_run_cpu_ms"] = m["earlier_quit"] - m["earlier_version"]
         zips = [f for f in os.listdir(windows_build) if f.endswith("-windows-x64.zip")]
         if zips:
             result["zip_bytes"] = os.path.getsize(os.path.join(windows_build, zips[0]))
