@@ -228,6 +228,11 @@ def main():
             rows.append(("  the same less --version's start, wine", f"{wine['wine_run_cpu_ms']:.1f} ms",
                          "the same on Linux", f"{wine['linux_run_cpu_ms']:.1f} ms", f"{wine['run_ratio']:.2f}",
                          "(report)", ""))
+        if wine.get("floor_ratio") is not None:
+            # Above 2, the target is out of reach of any program: this is wine's own start.
+            rows.append(("  an empty program, wine (the floor)", f"{wine['wine_empty_cpu_ms']:.1f} ms",
+                         "Linux vortellan-headless", f"{wine['linux_cpu_ms']:.1f} ms", f"{wine['floor_ratio']:.2f}",
+                         "(report)", ""))
         if "zip_bytes" in wine:
             rows.append(("Windows zip", f"{wine['zip_bytes'] / 1e6:.2f} MB", "", "", "", "<= 4 MB",
                          "met" if wine["zip_bytes"] <= 4e6 else "MISSED"))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Windows scripted host under wine against the Linux one, on the same machine and script.
 
-Usage: wine_cost.py LINUX_BUILD_DIR WINDOWS_BUILD_DIR OUT.json [REPETITIONS]
+Usage: wine_cost.py LINUX_BUILD_DIR WINDOWS_BUILD_DIR OUT.json [REPETITIONS [EARLIER_DIR]]
 
 Both run start, main menu, Esc Y (the quit) in a fresh copy of the demo game directory. The
 figure is CPU time, user + system: for Linux the child's, from wait4; under wine the program's
@@ -10,9 +10,20 @@ as the server does part of every Windows call's work. The server is kept running
 measurement, and one unmeasured run first fills the caches, so the prefix's start-up is not
 counted. Median of the repetitions, interleaved.
 
+The server is not the only other process that works for a Windows call: the prefix's own
+services (winedevice.exe with the mount manager, services.exe, plugplay.exe, ...) answer some,
+so their CPU time meanwhile is counted too.
+
 A process under wine costs far more to start than a Linux one, whatever it then does: so each
 side is also run as `vortellan-headless --version` (the same program, started and ended without
-its PC), and the run's own cost, start-menu-quit less that, is compared as well.
+its PC), and the run's own cost, start-menu-quit less that, is compared as well. And each side
+runs an empty program (`int main(void) { return 0; }`, built here with the same compilers,
+static for Windows as the programs are): the floor under which no program gets, and for wine
+the figure that says whether the target can be met at all.
+
+EARLIER_DIR, a folder holding another build's vortellan-headless.exe, runs that one too, in
+the same rounds: a change's effect, measured on the same machine at the same moments, as runs
+apart on a busy machine differ by more than the change.
 """
 import json
 import os
@@ -47,24 +58,56 @@ def cpu_ms_of_process(pid):
     return total / 1e6
 
 
-def server_pid(prefix):
-    """The wine server of this prefix: the process whose working directory is its server dir."""
+def prefix_pids(prefix):
+    """The wine server of this prefix and the prefix's own service processes that are running:
+    every process with this WINEPREFIX in its environment (the program's own is not yet there)."""
+    server, services = None, []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
+            env = open(f"/proc/{entry}/environ", "rb").read().split(b"\0")
+            if f"WINEPREFIX={prefix}".encode() not in env:
+                continue
             if os.path.basename(os.readlink(f"/proc/{entry}/exe")).startswith("wineserver"):
-                env = open(f"/proc/{entry}/environ", "rb").read().split(b"\0")
-                if f"WINEPREFIX={prefix}".encode() in env:
-                    return int(entry)
+                server = int(entry)
+            else:
+                services.append(int(entry))
         except OSError:
             continue
-    return None
+    return server, services
+
+
+def cpu_ms_of_processes(pids):
+    """The CPU time so far of those of the processes still running."""
+    total = 0
+    for pid in pids:
+        try:
+            total += cpu_ms_of_process(pid)
+        except OSError:
+            continue
+    return total
+
+
+def build_empty_programs(work):
+    """An empty program for each side, or None for a side whose compiler is not there."""
+    source = os.path.join(work, "empty.c")
+    with open(source, "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    built = {}
+    for kind, compiler, out, flags in (("linux", "cc", "empty", []),
+                                       ("wine", "x86_64-w64-mingw32-gcc-posix", "empty.exe", ["-static", "-s"])):
+        path = os.path.join(work, out)
+        ok = shutil.which(compiler) and subprocess.run([compiler, "-O2", *flags, source, "-o", path],
+                                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        built[kind] = path if ok else None
+    return built
 
 
 def main():
     linux_build, windows_build, out = (os.path.abspath(a) for a in sys.argv[1:4])
     repetitions = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+    earlier = os.path.join(os.path.abspath(sys.argv[5]), "vortellan-headless.exe") if len(sys.argv) > 5 else None
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     linux = os.path.join(linux_build, "vortellan-headless")
     windows = os.path.join(windows_build, "vortellan-headless.exe")
@@ -84,23 +127,33 @@ def main():
             subprocess.run([wine, "wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, check=True)
         subprocess.run([wineserver, "-p"], env=env, stderr=subprocess.DEVNULL)
+        empty = build_empty_programs(work)
+        runs = {"linux": [("quit", [linux, "quit.txt"]), ("version", [linux, "--version"])],
+                "wine": [("quit", [wine, windows, "quit.txt"]), ("version", [wine, windows, "--version"])]}
+        if earlier and os.path.isfile(earlier):
+            runs["earlier"] = [("quit", [wine, earlier, "quit.txt"]), ("version", [wine, earlier, "--version"])]
+        for kind in ("linux", "wine"):
+            if empty[kind]:
+                runs[kind].append(("empty", ([wine] if kind == "wine" else []) + [empty[kind]]))
         samples = {}
         statuses = set()
+        services = []  # as found at the last run
         for i in range(repetitions + 1):
-            for kind in ("linux", "wine"):
-                for what, args in (("quit", ["quit.txt"]), ("version", ["--version"])):
+            for kind in runs:
+                for what, argv in runs[kind]:
                     game = os.path.join(work, f"{kind}-{what}-{i}")
                     shutil.copytree(os.path.join(root, "data"), game)
                     with open(os.path.join(game, "quit.txt"), "w") as f:
                         f.write(SCRIPT)
                     if kind == "linux":
-                        status, ms = run([linux] + args, game, env)
+                        status, ms = run(argv, game, env)
                     else:
-                        server = server or server_pid(prefix)
-                        before = cpu_ms_of_process(server) if server else 0
-                        status, ms = run([wine, windows] + args, game, env)
-                        if server:
-                            ms += cpu_ms_of_process(server) - before
+                        # Looked for before every run: the services start with the first.
+                        server, services = prefix_pids(prefix)
+                        others = ([server] if server else []) + services
+                        before = cpu_ms_of_processes(others)
+                        status, ms = run(argv, game, env)
+                        ms += cpu_ms_of_processes(others) - before
                     statuses.add(status)
                     if i > 0:  # the first round only warms the caches and starts the prefix
                         samples.setdefault(f"{kind}_{what}", []).append(ms)
@@ -112,7 +165,19 @@ def main():
                   "linux_start_cpu_ms": m["linux_version"], "wine_start_cpu_ms": m["wine_version"],
                   "linux_run_cpu_ms": own_linux, "wine_run_cpu_ms": own_wine,
                   "run_ratio": own_wine / own_linux if own_linux > 0 else None,
-                  "repetitions": repetitions, "server_counted": server is not None}
+                  "repetitions": repetitions, "server_counted": server is not None,
+                  "services_counted": len(services)}
+        if "wine_empty" in m:
+            # The empty program's cost under wine against the whole Linux run: above 2, no
+            # program can meet the target, whatever it does.
+            result["wine_empty_cpu_ms"] = m["wine_empty"]
+            result["floor_ratio"] = m["wine_empty"] / m["linux_quit"]
+        if "linux_empty" in m:
+            result["linux_empty_cpu_ms"] = m["linux_empty"]
+        if "earlier_quit" in m:
+            result["earlier_wine_cpu_ms"] = m["earlier_quit"]
+            result["earlier_wine_start_cpu_ms"] = m["earlier_version"]
+            result["earlier_wine_run_cpu_ms"] = m["earlier_quit"] - m["earlier_version"]
         zips = [f for f in os.listdir(windows_build) if f.endswith("-windows-x64.zip")]
         if zips:
             result["zip_bytes"] = os.path.getsize(os.path.join(windows_build, zips[0]))

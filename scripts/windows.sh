@@ -149,6 +149,14 @@ cache_complete() {
 }
 if cache_complete; then
   echo "== dependencies for Windows: in $prefix ($(tr '\n' ' ' <"$prefix/complete"))"
+  # A cache copied from another build tree names that tree in its pkg-config files: the cross
+  # build, which searches only its own roots, would miss the cache's zlib there and link the
+  # cross root's DLL import library instead.
+  built_in="$(sed -n 's/^prefix=//p' "$prefix/lib/pkgconfig/sdl2.pc")"
+  if [ "$built_in" != "$prefix" ]; then
+    sed -i --follow-symlinks "s|$built_in|$prefix|g" "$prefix"/lib/pkgconfig/*.pc
+    rm -f "$out/CMakeCache.txt"  # which holds the libraries found before
+  fi
 else
   build_deps
 fi

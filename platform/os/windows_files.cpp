@@ -57,11 +57,12 @@ Error LastError() { return Failed(GetLastError()); }
 // What POSIX answers for a FIFO or a device opened as a file.
 Error NotAFile() { return Error{ErrorKind::Refused, ERROR_ACCESS_DENIED}; }
 
-// A FILETIME counts 100-nanosecond steps from 1601, 11644473600 seconds before 1970.
+// A FILETIME counts 100-nanosecond steps from 1601, 11644473600 seconds before 1970; a
+// FILE_BASIC_INFO time is the same count in one number.
+int64_t UnixNs(int64_t ticks) { return (ticks - INT64_C(116444736000000000)) * 100; }
 int64_t UnixNs(const FILETIME& time) {
-  const int64_t ticks =
-      static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-  return (ticks - INT64_C(116444736000000000)) * 100;
+  return UnixNs(
+      static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime));
 }
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -104,16 +105,22 @@ Error FindEntry(const std::wstring& full, const std::wstring& name, WIN32_FIND_D
   return {};
 }
 
+// The attributes and times of an open file. Not GetFileInformationByHandle: that one also asks
+// for the volume's serial number, a round trip to the mount manager under wine, for each file.
+bool BasicInfo(HANDLE file, FILE_BASIC_INFO& basic) {
+  return GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+}
+
 // Whether a handle opened from a name leads to a file on a disk, not a directory or a device.
 bool RegularFile(HANDLE file) {
   if (GetFileType(file) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  return GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  FILE_BASIC_INFO basic{};
+  return BasicInfo(file, basic) && !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 Error SetReadOnly(HANDLE file, bool readOnly) {
   FILE_BASIC_INFO basic{};
-  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return LastError();
+  if (!BasicInfo(file, basic)) return LastError();
   DWORD attributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
   attributes = readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~FILE_ATTRIBUTE_READONLY;
   if (attributes == basic.FileAttributes) return {};
@@ -233,8 +240,8 @@ Error Directory::Hold() {
   const HANDLE handle = CreateFileW(path_.native().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                     kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  FILE_BASIC_INFO basic{};
+  if (!BasicInfo(handle, basic) || !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(handle);
     return Failed(ERROR_DIRECTORY);
   }
@@ -270,15 +277,15 @@ Error Directory::Lookup(std::string_view name, EntryInfo& info, bool follow) {
   const HANDLE file = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
-  BY_HANDLE_FILE_INFORMATION target{};
-  const bool known = GetFileInformationByHandle(file, &target);
+  FILE_BASIC_INFO target{};
+  const bool known = BasicInfo(file, target);
   const bool disk = GetFileType(file) == FILE_TYPE_DISK;
   const Error e = known ? Error{} : LastError();
   CloseHandle(file);
   if (e) return e;
-  info.kind = !disk ? EntryKind::Other : KindOfEntry(target.dwFileAttributes, 0);
-  info.permissions = PermissionsOf(target.dwFileAttributes);
-  info.modified_ns = UnixNs(target.ftLastWriteTime);
+  info.kind = !disk ? EntryKind::Other : KindOfEntry(target.FileAttributes, 0);
+  info.permissions = PermissionsOf(target.FileAttributes);
+  info.modified_ns = UnixNs(target.LastWriteTime.QuadPart);
   return {};
 }
 
