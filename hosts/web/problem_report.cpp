@@ -31,7 +31,8 @@ constexpr const char* kReadme =
 // The browser's name is the page's to add: it follows these lines.
 std::string VersionText() {
   std::string text = "VORTELLAN " + std::string(vortellan::kVersion) + "\n";
-  text += "compiler: clang " __clang_version__ "\n";
+  text += "compiler: clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__) + "." +
+          std::to_string(__clang_patchlevel__) + "\n";
   text += "emscripten: " + std::to_string(__EMSCRIPTEN_major__) + "." + std::to_string(__EMSCRIPTEN_minor__) +
           "." + std::to_string(__EMSCRIPTEN_tiny__) + "\n";
   return text;
