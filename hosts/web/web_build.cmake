@@ -32,8 +32,9 @@ target_link_options(vortellan_web PRIVATE
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   "SHELL:-sASYNCIFY_IMPORTS=['web_page_yield','web_page_wait','web_page_sha256']"
-  # The checks never wait for the page: their code needs none of Asyncify's unwinding.
-  "SHELL:-sASYNCIFY_REMOVE=['web_check','check::*']"
+  # The checks never wait for the page: their code needs none of Asyncify's unwinding, nor does
+  # the script's parsing and the report's plain text.
+  "SHELL:-sASYNCIFY_REMOVE=['web_check','check::*','headless::(anonymous namespace)::*','headless::CheckScript*','headless::OptionsFor*','hosts::ListingText*','pc::EndReport*','web_host::(anonymous namespace)::VersionText*']"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
   "SHELL:--js-library ${PAGE_LIBRARY}"
   ${PRELOAD_OPTIONS})
