@@ -482,8 +482,13 @@ def record_and_report(site, headless, source, work, keep):
         # Report a problem, without and with the pictures and briefings.
         documented, optional = documented_report(source)
         for with_files in (False, True):
-            browser.click(*point_of(browser, "report-button"))
-            browser.wait_for("document.getElementById('reporting').classList.contains('shown')")
+            # Ctrl+F12 opens the panel as the control does.
+            if with_files:
+                browser.click(*point_of(browser, "report-button"))
+            else:
+                browser.key("F12", "F12", 123, modifiers=2)
+            check("%s opens the report's panel" % ("Report a problem" if with_files else "Ctrl+F12"), browser.wait_for(
+                "document.getElementById('reporting').classList.contains('shown')"))
             if with_files != browser.evaluate("document.getElementById('report-files').checked"):
                 browser.click(*point_of(browser, "report-files"))
             if keep and with_files:

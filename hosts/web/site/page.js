@@ -186,7 +186,7 @@ var Module = (function () {
   window.addEventListener("keydown", (event) => {
     if (event.code !== "F12" || !page.running || event.metaKey || event.repeat) return;
     event.preventDefault();
-    if (event.ctrlKey) saveReport();
+    if (event.ctrlKey) $("report-button").click();
     else queue(EVENT.screenshot);
   });
   window.addEventListener("keydown", (event) => {
@@ -728,6 +728,7 @@ var Module = (function () {
     const said = UTF8ToString(Module._web_error_output()).split("\n").filter((line) => line);
     if (replaying) {
       outcome = status === 65 ? "The replay went another way than the recording." :
+        Module._web_stopped_by_page() ? "You stopped the replay." :
         "The recording played to its end (exit status " + status + ").";
     } else if (status !== 0) {
       outcome = "The game stopped with run-time error " + status + ".";
