@@ -67,6 +67,10 @@ if [ "${VORTELLAN_SKIP_WEB:-0}" != 1 ]; then
   python3 "$VORTELLAN_ROOT/tests/web_page_test.py" "$VORTELLAN_ROOT/build-web/site" \
     "$VORTELLAN_ROOT/build/vortellan-headless" "$VORTELLAN_ROOT" "$VORTELLAN_ROOT/build-web/web_page_test" ||
     { status=1; failures+=("web: tests/web_page_test.py"); }
+  # The recordings every host replays, in the page too.
+  python3 "$VORTELLAN_ROOT/tests/web_recordings_test.py" "$VORTELLAN_ROOT/build-web/site" \
+    "$VORTELLAN_ROOT/build/vortellan-headless" "$VORTELLAN_ROOT" ||
+    { status=1; failures+=("web: tests/web_recordings_test.py"); }
 fi
 # The Windows programs, cross-built, and their tests under wine (a missing wine fails them).
 if [ "${VORTELLAN_SKIP_WINDOWS:-0}" != 1 ]; then

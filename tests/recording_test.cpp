@@ -110,6 +110,21 @@ std::vector<Step> Drain(headless::StepSource& source) {
   return steps;
 }
 
+// The digest's known answers, and a file fed to it in pieces (its reads are 64 KiB) gives the
+// digest of its bytes whole, as the page's digest, which takes them whole, does.
+TEST(ContentHash, KnownDigestsAndAFileReadInPieces) {
+  EXPECT_EQ(hosts::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(hosts::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  std::string bytes(200'000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "vortellan-content-hash-test.bin";
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_EQ(hosts::FileHash(file), hosts::Sha256Hex(bytes));
+  std::filesystem::remove(file);
+  EXPECT_EQ(hosts::FileHash(file), std::nullopt);
+}
+
 TEST(StreamedScript, GivesTheStepsOfTheWholeScript) {
   const std::string text =
       "nomouse\nheap 300000\n# a comment\nkey a b\r\nwait 5\ndown lshift\nmove 10 20\nclick 1 2\n"

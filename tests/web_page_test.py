@@ -16,8 +16,11 @@ page's Stop; a folder picked with the page's button; a site without its program.
 of the page is kept in KEEP_DIR.
 """
 import base64
+import hashlib
 import io
+import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -374,6 +377,200 @@ def png_chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
 
+def downloaded(browser, work, name, action):
+    """Clicks the page's element of that id (or calls action); answers the name and bytes of the
+    file the browser saved."""
+    directory = os.path.join(work, name)
+    os.makedirs(directory)
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=directory)
+    if callable(action):
+        action()
+    else:
+        browser.click(*point_of(browser, action))
+    deadline = time.time() + PATIENCE
+    while time.time() < deadline:
+        done = [f for f in os.listdir(directory) if not f.endswith(".crdownload")]
+        if done:
+            time.sleep(0.1)
+            return done[0], open(os.path.join(directory, done[0]), "rb").read()
+        time.sleep(0.05)
+    return None, None
+
+
+def documented_report(source):
+    """The problem report's entries as docs/web-host.md lists them, and its optional game/ entry."""
+    text = open(os.path.join(source, "docs", "web-host.md")).read()
+    table = text[text.index("| Entry | What it is |"):]
+    table = table[:table.index("\n\n")]
+    names = re.findall(r"^\| `([^`]+)` \|", table, re.M)
+    return [n for n in names if not n.startswith("game/")], [n for n in names if n.startswith("game/")]
+
+
+def listing(directory):
+    """name size sha256 of each regular, not hidden file, as the hosts list a game directory."""
+    lines = []
+    for name in sorted(os.listdir(directory)):
+        path = os.path.join(directory, name)
+        if not name.startswith(".") and os.path.isfile(path):
+            lines.append("%s %d %s" % (name, os.path.getsize(path), hashlib.sha256(open(path, "rb").read()).hexdigest()))
+    return lines
+
+
+def record_and_report(site, headless, source, work, keep):
+    """Record on the page, the file replayed by the scripted host; Report a problem, unzipped."""
+    game = os.path.join(source, "data")
+    browser = chromium_page.Browser(1280, 1000)
+    try:
+        browser.navigate(site.url)
+        wait_run(browser, 1)
+        # Record during the first game: it starts again, recorded from its start.
+        browser.click(*point_of(browser, "record"))
+        check("Record starts the game again, recorded",
+              wait_run(browser, 2) and browser.evaluate("document.getElementById('record').getAttribute('aria-pressed')")
+              == "true" and not browser.evaluate("document.getElementById('save-recording').hidden"))
+        if keep:
+            shot = browser.page_call("Page.captureScreenshot", format="png")["data"]
+            open(os.path.join(keep, "web_page_recording.png"), "wb").write(base64.b64decode(shot))
+        # F12 at the main menu: the screen saved, a shot in the recording.
+        shot_name, shot = downloaded(browser, work, "shot", lambda: browser.key("F12", "F12", 123))
+        check("F12 saves the screen as %s, a 320 x 200 PNG" % shot_name,
+              shot_name == "vortellan-0001.png" and shot[:8] == b"\x89PNG\r\n\x1a\n" and
+              struct.unpack(">II", shot[16:24]) == (320, 200))
+        typical_run(browser)
+        name, recording = downloaded(browser, work, "recording", "recording-download")
+        text = (recording or b"").decode()
+        lines = text.splitlines()
+        print("note: the typical run recorded in the page is %d bytes" % len(recording or b""))
+        check("the end offers the recording as vortellan-DATE.script (%s, %d bytes, under 2 KB)"
+              % (name, len(recording or b"")),
+              bool(re.fullmatch(r"vortellan-\d{8}-\d{6}\.script", name or "")) and 0 < len(recording) < 2048)
+        typical_digest = next(l for l in open(os.path.join(source, "tests", "recordings", "typical.script"))
+                              if l.startswith("# game directory: ")).strip()
+        check("its header names the version, the date, the web host and the demo's digest (%r)" % lines[:4],
+              len(lines) > 4 and lines[0].startswith("# VORTELLAN ") and re.fullmatch(r"# date: \S+Z", lines[1]) and
+              lines[2] == "# host: web host" and lines[3] == typical_digest)
+        check("it holds the shot and its screen, then the end's screen and hand-off file",
+              "shot vortellan-0001.png" in lines and
+              lines[lines.index("shot vortellan-0001.png") + 1].startswith("expect-screen ") and
+              lines[-3] == "end" and lines[-2].startswith("expect-screen ") and
+              lines[-1] == "expect-file mission.bat " + hashlib.sha256(FLY_FORM).hexdigest())
+        replayed = os.path.join(work, "recorded_game")
+        shutil.copytree(game, replayed)
+        script = os.path.join(work, "recorded.script")
+        open(script, "wb").write(recording)
+        result = subprocess.run([headless, script, replayed], cwd=work, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=PATIENCE)
+        bat = open(os.path.join(replayed, "mission.bat"), "rb").read() if os.path.exists(
+            os.path.join(replayed, "mission.bat")) else b""
+        check("vortellan-headless replays it to the same 38-byte mission.bat, its checks passed (%d: %s)"
+              % (result.returncode, result.stdout.decode()[:300]),
+              result.returncode == 0 and bat == FLY_FORM and not result.stdout)
+        check("the scripted host's shot is the page's (%d pixels differ)"
+              % differing(read_png_rgb(os.path.join(work, "vortellan-0001.png")), png_rgb_of(shot)),
+              read_png_rgb(os.path.join(work, "vortellan-0001.png")) == png_rgb_of(shot))
+
+        # On demand: the game so far, in a game still running.
+        browser.click(*again_point(browser))
+        wait_run(browser, 3)
+        click_screen(browser, 15, 10, 80, 15)  # HISTORICAL MISSION
+        name, so_far = downloaded(browser, work, "so_far", "save-recording")
+        so_far_lines = (so_far or b"").decode().splitlines()
+        check("Save recording gives the game so far: its header, the click, no end yet (%s)" % name,
+              bool(so_far_lines) and so_far_lines[2] == "# host: web host" and "press left" in so_far_lines and
+              "end" not in so_far_lines)
+
+        # Report a problem, without and with the pictures and briefings.
+        documented, optional = documented_report(source)
+        for with_files in (False, True):
+            # Ctrl+F12 opens the panel as the control does.
+            if with_files:
+                browser.click(*point_of(browser, "report-button"))
+            else:
+                browser.key("F12", "F12", 123, modifiers=2)
+            check("%s opens the report's panel" % ("Report a problem" if with_files else "Ctrl+F12"), browser.wait_for(
+                "document.getElementById('reporting').classList.contains('shown')"))
+            if with_files != browser.evaluate("document.getElementById('report-files').checked"):
+                browser.click(*point_of(browser, "report-files"))
+            if keep and with_files:
+                shot = browser.page_call("Page.captureScreenshot", format="png")["data"]
+                open(os.path.join(keep, "web_page_report.png"), "wb").write(base64.b64decode(shot))
+            name, archive = downloaded(browser, work, "report_%s" % with_files, "report-save")
+            check("the report is one zip, vortellan-report-DATE.zip (%s)" % name,
+                  bool(re.fullmatch(r"vortellan-report-\d{8}-\d{6}\.zip", name or "")))
+            if not archive:
+                continue
+            z = zipfile.ZipFile(io.BytesIO(archive))
+            names = z.namelist()
+            print("note: the report%s holds: %s" % (" with files" if with_files else "", " ".join(names)))
+            pictures = sorted("game/" + f for f in os.listdir(game) if f.lower().endswith((".pcx", ".txt")))
+            if with_files:
+                check("with the box ticked it holds the documented entries, then the game's pictures and briefings",
+                      names[:len(documented)] == documented and sorted(names[len(documented):]) == pictures and
+                      optional == ["game/..."] and
+                      all(z.read(p) == open(os.path.join(game, p[5:]), "rb").read() for p in pictures))
+            else:
+                check("it holds what the docs name and nothing else (%s)" % " ".join(documented), names == documented)
+            version = z.read("version.txt").decode()
+            check("its version names the version, the compiler, emscripten and the browser (%r)" % version,
+                  version.startswith("VORTELLAN ") and "\ncompiler: clang " in version and
+                  "\nemscripten: " in version and "\nbrowser: Mozilla/" in version)
+            # The program has put the quit form in place as the game began.
+            listed = z.read("game-directory.txt").decode().splitlines()
+            expected = sorted(listing(game) + ["mission.bat %d %s" % (len(QUIT_FORM), hashlib.sha256(QUIT_FORM).hexdigest())])
+            check("its listing is the game directory's files, sizes and SHA-256 (%s differ)"
+                  % (" ".join(sorted(set(listed) ^ set(expected))) or "none"), listed == expected)
+            report_lines = z.read("recording.script").decode().splitlines()
+            check("its recording is the game so far, the click on HISTORICAL MISSION in it",
+                  report_lines[:4] == so_far_lines[:4] and "press left" in report_lines)
+            screen = z.read("screen.png")
+            check("its screen is a 320 x 200 PNG and machine.txt the end report's form (%r)"
+                  % z.read("machine.txt").decode()[:60],
+                  screen[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", screen[16:24]) == (320, 200) and
+                  b"video mode" in z.read("machine.txt").lower())
+            check("its settings are the page's (%r)" % z.read("settings.json"),
+                  json.loads(z.read("settings.json")).get("record") is True)
+        browser.click(*point_of(browser, "record"))
+        check("Record again switches it off", browser.evaluate(
+            "document.getElementById('record').getAttribute('aria-pressed')") == "false")
+    finally:
+        browser.close()
+
+
+def png_rgb_of(data):
+    """The RGB pixels of a PNG the browser wrote (8-bit RGBA or RGB)."""
+    pos, idat, width, channels = 8, b"", 0, 3
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            channels = {2: 3, 6: 4}[colour]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows = zlib.decompress(idat), width * channels, []
+    previous = bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(b for i, b in enumerate(line) if i % channels < 3))
+        previous = line
+    return b"".join(rows)
+
+
 def main():
     if len(sys.argv) < 4:
         print(__doc__)
@@ -669,6 +866,7 @@ def main():
         browser.close()
         browser = None
 
+        record_and_report(site, headless, source, work, keep)
         phones(site, keep)
         offline_and_new_version(site_dir, source, work)
     finally:

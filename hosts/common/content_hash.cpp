@@ -1,37 +1,15 @@
 #include "hosts/common/content_hash.h"
 
-#include <nettle/sha2.h>
-
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
 
+#include "hosts/common/sha256.h"
+
 namespace hosts {
 
 namespace {
-
-class Sha256 {
- public:
-  Sha256() { sha256_init(&context_); }
-  void Add(const void* data, size_t bytes) {
-    sha256_update(&context_, bytes, static_cast<const uint8_t*>(data));
-  }
-  std::string Hex() {
-    std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
-    sha256_digest(&context_, digest.size(), digest.data());
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const uint8_t b : digest) {
-      hex += kDigits[b >> 4];
-      hex += kDigits[b & 15];
-    }
-    return hex;
-  }
-
- private:
-  sha256_ctx context_;
-};
 
 std::string Lower(std::string name) {
   for (char& c : name)

@@ -10,13 +10,13 @@
 #include "frontend/program_entry.h"
 #include "hosts/common/game_directory.h"
 #include "hosts/common/hand_off_report.h"
+#include "hosts/common/replayed_run.h"
 #include "hosts/common/run_program.h"
 #include "hosts/sdl/desktop_boxes.h"
 #include "hosts/sdl/display_lost.h"
 #include "hosts/sdl/display_open.h"
 #include "hosts/sdl/fly_again.h"
 #include "hosts/sdl/recorded_run.h"
-#include "hosts/sdl/replayed_run.h"
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/window_host.h"
 #include "hosts/sdl/window_options.h"
@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
   if (const auto status = window_host::ParseWindowOptions(argc, argv, options, std::cout, std::cerr))
     return *status;
   // A recording to replay is read and checked whole before anything else is done.
-  window_host::Replay replay;
+  hosts::Replay replay;
   if (options.replayFile)
-    if (const auto status = window_host::LoadReplay(*options.replayFile, replay, std::cerr)) return *status;
+    if (const auto status = hosts::LoadReplay(*options.replayFile, replay, std::cerr)) return *status;
   const std::filesystem::path settingsPath = options.configFile.value_or(window_host::DefaultSettingsPath());
   // Only the default place's folder is made; a file named on the command line is where it says.
   const bool defaultPlace = !options.configFile;
@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
       return RunWithoutAScreen(machineOptions);
     }
     window_host::EndAtOnceWhenTheDisplayIsLost();
-    int status = window_host::RunReplayed(host, replay, gameDirectory,
-                                          static_cast<uint64_t>(options.replaySpeed.value_or(0)),
-                                          &ProgramEntry, std::cerr);
+    int status =
+        hosts::RunReplayed(host, replay, gameDirectory,
+                           static_cast<uint64_t>(options.replaySpeed.value_or(0)), &ProgramEntry, std::cerr);
     if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
     SDL_Quit();
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 // What the page (page_library.js) offers the web host. The page queues the player's input as
 // events and draws the frames it is handed; the two waits give the browser its turn.
+#include <cstddef>
 #include <cstdint>
 
 namespace web_host {
@@ -16,6 +17,9 @@ enum class PageEvent : int32_t {
   Resized = 6,        // the canvas changed size: draw again
   Stop = 7,           // the player stopped the program, or the page is going away
   PointerKind = 8,    // a: 1 when the last input was a touch, 0 when it was the mouse
+  Recording = 9,      // the player asks for the game recorded so far
+  Report = 10,        // the player asks for a problem report
+  Screenshot = 11,    // the player takes a screenshot (F12)
 };
 
 struct PageEventData {
@@ -44,4 +48,12 @@ void web_page_yield();
 // Sleeps until the player does something or timeoutMs pass (a negative timeoutMs: no time
 // limit); answers whether events came.
 int web_page_wait(int timeoutMs);
+// The SHA-256 of bytes bytes at data into the 32 bytes at digest, by the browser (the program
+// waits for it as for a turn).
+void web_page_sha256(const void* data, size_t bytes, unsigned char* digest);
+// A 320 x 200 RGB picture written as a PNG file at path; answers 0 when it could not be.
+int web_page_png(const uint8_t* rgb, int width, int height, const char* path);
+// A file (or, for a report, a folder) the host has written for the player to save: what is
+// "recording", "screenshot" or "report".
+void web_page_hand_over(const char* what, const char* path);
 }

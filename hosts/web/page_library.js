@@ -28,4 +28,19 @@ mergeInto(LibraryManager.library, {
       Module["page"].waitForEvent(timeoutMs, wakeUp);
     });
   },
+  // The browser's digest is a promise: the program waits for it as for a turn.
+  web_page_sha256: function (data, bytes, digest) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module["page"].sha256(HEAPU8.slice(data, data + bytes)).then(function (sum) {
+        HEAPU8.set(sum, digest);
+        wakeUp();
+      });
+    });
+  },
+  web_page_png: function (rgb, width, height, path) {
+    return Module["page"].png(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height, UTF8ToString(path)) ? 1 : 0;
+  },
+  web_page_hand_over: function (what, path) {
+    Module["page"].handOver(UTF8ToString(what), UTF8ToString(path));
+  },
 });

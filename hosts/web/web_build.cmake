@@ -9,7 +9,11 @@ file(MAKE_DIRECTORY ${SITE_DIR})
 # it starts (its briefing checks need ICU, which the web build does not have).
 # (tools/check/web/ is the page's entry to them; the hosts stay side by side, none including the
 # tools.)
-add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp
+# The recordings, their replays and the problem report come along too, their digests and
+# pictures made by the browser (page_sha256.cpp, page_png.cpp) in place of nettle and libpng.
+add_executable(vortellan_web ${WEB_DIR}/web_host.cpp ${WEB_DIR}/main.cpp ${WEB_DIR}/problem_report.cpp
+  ${WEB_DIR}/page_sha256.cpp ${WEB_DIR}/page_png.cpp ${CMAKE_SOURCE_DIR}/hosts/common/content_hash.cpp
+  ${CMAKE_SOURCE_DIR}/hosts/common/recorder.cpp ${CMAKE_SOURCE_DIR}/hosts/common/replayed_run.cpp
   ${CMAKE_SOURCE_DIR}/tools/check/web/page_check.cpp ${CMAKE_SOURCE_DIR}/tools/check/game_directory.cpp
   ${CMAKE_SOURCE_DIR}/tools/check/picture_check.cpp ${CMAKE_SOURCE_DIR}/tools/check/findings.cpp)
 target_link_libraries(vortellan_web PRIVATE vortellan_host_common vortellan_key_translation)
@@ -27,9 +31,10 @@ target_link_options(vortellan_web PRIVATE
   --no-entry
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  "SHELL:-sASYNCIFY_IMPORTS=['web_page_yield','web_page_wait']"
-  # The checks never wait for the page: their code needs none of Asyncify's unwinding.
-  "SHELL:-sASYNCIFY_REMOVE=['web_check','check::*']"
+  "SHELL:-sASYNCIFY_IMPORTS=['web_page_yield','web_page_wait','web_page_sha256']"
+  # The checks never wait for the page: their code needs none of Asyncify's unwinding, nor does
+  # the script's parsing and the report's plain text.
+  "SHELL:-sASYNCIFY_REMOVE=['web_check','check::*','headless::(anonymous namespace)::*','headless::CheckScript*','headless::OptionsFor*','hosts::ListingText*','pc::EndReport*','web_host::(anonymous namespace)::VersionText*']"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
   "SHELL:--js-library ${PAGE_LIBRARY}"
   ${PRELOAD_OPTIONS})

@@ -27,7 +27,11 @@ bool WebHost::FetchEvents(pc::Machine& machine) {
 }
 
 bool WebHost::HandleEvent(pc::Machine& machine, const PageEventData& event) {
-  switch (static_cast<PageEvent>(event.type)) {
+  const auto type = static_cast<PageEvent>(event.type);
+  // A replay's input is the recording's: the player's keys and pointer are dropped, and only the
+  // page's Stop still ends the game.
+  if (Replaying() && type != PageEvent::Stop && type != PageEvent::Resized) return false;
+  switch (type) {
     case PageEvent::KeyDown:
     case PageEvent::KeyUp:
       return HandleKey(machine, event);
@@ -56,6 +60,11 @@ bool WebHost::HandleEvent(pc::Machine& machine, const PageEventData& event) {
     case PageEvent::Stop:
       // As the window host's close: the program ends as its quit does.
       RequestStop(hosts::StopRequest::WindowClosed);
+      return false;
+    case PageEvent::Recording:
+    case PageEvent::Report:
+    case PageEvent::Screenshot:
+      if (asked_) asked_(machine, type);
       return false;
     case PageEvent::None:
       break;

@@ -7,6 +7,7 @@
 // event loop and resume where it was).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "hosts/common/paced_host.h"
@@ -23,6 +24,10 @@ class WebHost : public hosts::PacedHost {
   const pc::Frame& LastFrame() const { return *frame_; }
   bool Touch() const { return touch_; }
 
+  // Asked by the page, at a poll, for the game recorded so far, a problem report or a
+  // screenshot (PageEvent::Recording, Report, Screenshot).
+  void OnAsked(std::function<void(pc::Machine&, PageEvent)> asked) { asked_ = std::move(asked); }
+
  private:
   bool FetchEvents(pc::Machine& machine) override;
   bool WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) override;
@@ -38,6 +43,7 @@ class WebHost : public hosts::PacedHost {
   // The last input was a touch: the driver's cursor is left off the frames (the driver keeps
   // it shown or hidden as the program set it) until the mouse moves again.
   bool touch_ = false;
+  std::function<void(pc::Machine&, PageEvent)> asked_;
   std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
   std::unique_ptr<std::array<uint8_t, pc::kFrameWidth* pc::kFrameHeight* 4>> rgba_ =
       std::make_unique<std::array<uint8_t, pc::kFrameWidth * pc::kFrameHeight * 4>>();

@@ -8,7 +8,7 @@
 var Module = (function () {
   const SCREEN_W = 320, SCREEN_H = 200;
   const EVENT = { keyDown: 1, keyUp: 2, pointerMove: 3, pointerButton: 4, focusLost: 5, resized: 6, stop: 7,
-    pointerKind: 8 };
+    pointerKind: 8, recording: 9, report: 10, screenshot: 11 };
   const $ = (id) => document.getElementById(id);
   const stage = $("stage"), canvas = $("screen"), loading = $("loading");
   const context = canvas.getContext("2d", { alpha: false });
@@ -102,6 +102,34 @@ var Module = (function () {
     hidePointer(hidden) {
       canvas.style.cursor = hidden ? "none" : "";
     },
+    // The digests of recordings and reports; a browser that gives the page none (a page not on
+    // https or this machine) says so, and its digests are all zeros.
+    sha256(bytes) {
+      const zeros = () => new Uint8Array(32);
+      if (!(window.crypto && crypto.subtle)) {
+        notify("This browser gives the page no SHA-256 here (it needs https or this machine): recordings cannot be checked.");
+        return Promise.resolve(zeros());
+      }
+      return crypto.subtle.digest("SHA-256", bytes).then((sum) => new Uint8Array(sum), zeros);
+    },
+    png(rgb, width, height, path) {
+      const picture = document.createElement("canvas");
+      picture.width = width;
+      picture.height = height;
+      const pixels = new ImageData(width, height);
+      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+        pixels.data[j] = rgb[i];
+        pixels.data[j + 1] = rgb[i + 1];
+        pixels.data[j + 2] = rgb[i + 2];
+        pixels.data[j + 3] = 255;
+      }
+      picture.getContext("2d").putImageData(pixels, 0, 0);
+      const url = picture.toDataURL("image/png");
+      if (!url.startsWith("data:image/png;base64,")) return false;
+      FS.writeFile(path, Uint8Array.from(atob(url.slice(22)), (c) => c.charCodeAt(0)));
+      return true;
+    },
+    handOver: (what, path) => handOver(what, path),
   };
 
   function fitCanvas() {
@@ -154,6 +182,13 @@ var Module = (function () {
   function forPage(event) {
     return event.target instanceof HTMLInputElement || event.metaKey || event.code === "F12";
   }
+  // F12 is the page's, as it is the window host's: a screenshot, and with Ctrl a problem report.
+  window.addEventListener("keydown", (event) => {
+    if (event.code !== "F12" || !page.running || event.metaKey || event.repeat) return;
+    event.preventDefault();
+    if (event.ctrlKey) $("report-button").click();
+    else queue(EVENT.screenshot);
+  });
   window.addEventListener("keydown", (event) => {
     // A keyboard is there: the on-screen keys are not needed.
     document.body.classList.remove("touch");
@@ -381,7 +416,7 @@ var Module = (function () {
   const DEMO = "/demo", GAME = "/game", HAND_OFF = "mission.bat";
   // The author's own files, over the demo's: {name, since, files: [{name, data}]}, or null.
   let directory = null;
-  let startAgain = false;
+  let startAgain = null;  // what starts once the running program has ended
 
   // The entry of a directory that a DOS name stands for, as the emulated DOS chooses it: the
   // name in lower case if it is there, else the first in byte order of those equal to it but
@@ -443,6 +478,8 @@ var Module = (function () {
 
   // Takes files as [{name, data}] (a zip among them is unpacked), keeps them, and starts on them.
   async function takeFiles(found, name) {
+    // A recording is played, not kept.
+    if (found.length === 1 && /\.script$/i.test(found[0].name)) return restart(() => replay(found[0].data));
     const taken = [], skipped = [];
     for (const file of found) {
       if (found.length === 1 && Zip.isZip(file.data)) {
@@ -478,13 +515,13 @@ var Module = (function () {
     await store.put("directory", directory);
     restart();
   }
-  function restart() {
+  function restart(then = start) {
     $("help").classList.remove("shown");
     if (page.running) {
-      startAgain = true;
+      startAgain = then;
       queue(EVENT.stop);
     } else {
-      start();
+      then();
     }
   }
 
@@ -575,6 +612,102 @@ var Module = (function () {
   }
   $("export").addEventListener("click", exportZip);
 
+  // ---- Recording, replaying, reporting a problem ----------------------------------------------
+
+  const RECORDING = "/recording.script", REPLAY = "/replay.script", REPORT = "/report";
+  // A recording dropped on the page plays at the pace a person can follow: two polls a frame.
+  const REPLAY_SPEED = 2;
+  let replaying = false, recorded = false;
+
+  // The local date and time as the window host stamps its files' names: YYYYMMDD-HHMMSS.
+  function stamp() {
+    const d = new Date(), two = (n) => String(n).padStart(2, "0");
+    return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + "-" + two(d.getHours()) +
+      two(d.getMinutes()) + two(d.getSeconds());
+  }
+  function offer(bytes, name, type) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    page.offered = name;
+  }
+
+  // "Record": the games from the next start on are recorded in the scripted host's language;
+  // switched on during a game, the game starts again so that it is recorded from its start.
+  function showRecord() {
+    $("record").setAttribute("aria-pressed", String(!!settings.record));
+    $("record").textContent = settings.record ? "Recording" : "Record";
+    $("save-recording").hidden = !(page.running && recorded);
+  }
+  $("record").addEventListener("click", () => {
+    store.saveSettings({ record: !settings.record });
+    showRecord();
+    if (settings.record && page.running && !replaying) restart();
+  });
+  $("save-recording").addEventListener("click", () => queue(EVENT.recording));
+
+  // "Report a problem": one zip of what the program wrote into REPORT (at the player's asking
+  // while a game runs, or at its end) with the page's own part: its settings, the browser, and
+  // the game directory's pictures and briefings when the box is ticked.
+  function saveReport() {
+    if (page.running && !replaying) queue(EVENT.report);
+    else if (FS.analyzePath(REPORT).exists) handOver("report", REPORT);
+  }
+  $("report-button").addEventListener("click", () => {
+    $("reporting").classList.add("shown");
+    $("report-save").focus();
+  });
+  $("report-save").addEventListener("click", () => {
+    $("reporting").classList.remove("shown");
+    saveReport();
+    canvas.focus();
+  });
+  $("report-close").addEventListener("click", () => {
+    $("reporting").classList.remove("shown");
+    canvas.focus();
+  });
+  function packReport(folder) {
+    const entry = (name) => ({ name, data: FS.readFile(folder + "/" + name) });
+    const text = (name, value) => ({ name, data: new TextEncoder().encode(value) });
+    const version = new TextDecoder().decode(FS.readFile(folder + "/version.txt")) +
+      "browser: " + navigator.userAgent + "\n";
+    const files = [entry("README.txt"), entry("recording.script"), text("settings.json", JSON.stringify(settings) + "\n"),
+      text("version.txt", version), entry("game-directory.txt"), entry("machine.txt"), entry("screen.png")];
+    if ($("report-files").checked)
+      for (const name of FS.readdir(GAME).sort())
+        if (/\.(pcx|txt)$/i.test(name) && !name.startsWith(".")) files.push({ name: "game/" + name, data: FS.readFile(GAME + "/" + name) });
+    return files;
+  }
+  function handOver(what, path) {
+    if (what === "report") {
+      const files = packReport(path);
+      page.reported = files.map((f) => f.name);
+      offer(Zip.write(files), "vortellan-report-" + stamp() + ".zip", "application/zip");
+    } else if (what === "recording") {
+      offer(FS.readFile(path), "vortellan-" + stamp() + ".script", "text/plain");
+    } else {
+      offer(FS.readFile(path), path.split("/").pop(), "image/png");
+    }
+  }
+
+  // A recording (or any script of the scripted host) played in the page, visibly, the player's
+  // input dropped; the end says what the replay found.
+  function replay(data, speed = REPLAY_SPEED, without = []) {
+    try {
+      prepareGame();
+      for (const name of without) FS.unlink(GAME + "/" + name);
+      FS.writeFile(REPLAY, data);
+    } catch (error) {
+      return failedToPrepare(error);
+    }
+    run(speed);
+  }
+  page.replay = (bytes, speed, without) => replay(bytes, speed, without);
+
   // ---- A run and its end ------------------------------------------------------------------
 
   let downloadUrl = "";
@@ -592,7 +725,12 @@ var Module = (function () {
     const report = UTF8ToString(Module._web_error_output()).split("\n")[0];
     const fly = /^fly -wworld(\S*)\.fst\r?$/m.exec(text);
     let outcome, explained = "", advice = [];
-    if (status !== 0) {
+    const said = UTF8ToString(Module._web_error_output()).split("\n").filter((line) => line);
+    if (replaying) {
+      outcome = status === 65 ? "The replay went another way than the recording." :
+        Module._web_stopped_by_page() ? "You stopped the replay." :
+        "The recording played to its end (exit status " + status + ").";
+    } else if (status !== 0) {
       outcome = "The game stopped with run-time error " + status + ".";
       advice = checkGame();
       explained = advice.length ? "What the author of the game directory can do:" : "";
@@ -607,7 +745,16 @@ var Module = (function () {
     }
     $("outcome").textContent = outcome;
     $("explained").textContent = explained;
-    $("report").textContent = [report, ...advice].filter((line) => line).join("\n");
+    $("report").textContent = (replaying ? said : [report, ...advice]).filter((line) => line).join("\n");
+    const recording = recorded ? readFile(RECORDING) : null;
+    const saveLink = $("recording-download");
+    if (saveLink.href.startsWith("blob:")) URL.revokeObjectURL(saveLink.href);
+    saveLink.hidden = !recording;
+    if (recording) {
+      saveLink.href = URL.createObjectURL(new Blob([recording], { type: "text/plain" }));
+      saveLink.download = "vortellan-" + stamp() + ".script";
+      saveLink.textContent = "the recording of this game (" + recording.length + " bytes)";
+    }
     const download = $("download");
     if (downloadUrl) URL.revokeObjectURL(downloadUrl);
     downloadUrl = "";
@@ -623,7 +770,8 @@ var Module = (function () {
     }
     $("again").hidden = false;
     $("result").classList.add("shown");
-    page.ended = { status, outcome, explained, report, advice, bytes: bat ? bat.length : -1 };
+    page.ended = { status, outcome, explained, report, advice, bytes: bat ? bat.length : -1, said,
+      recorded: recording ? recording.length : -1 };
     $("again").focus();
   }
 
@@ -667,7 +815,11 @@ var Module = (function () {
     page.ended = { status: -1, outcome: $("outcome").textContent, report: String(error), bytes: -1 };
   }
 
-  async function run() {
+  // A replay when speed is given, else a game, recorded when Record is on.
+  async function run(speed) {
+    replaying = speed !== undefined;
+    recorded = !replaying && !!settings.record;
+    if (FS.analyzePath(RECORDING).exists) FS.unlink(RECORDING);
     page.framesDrawn = 0;
     ++page.runs;
     events.length = 0;
@@ -675,14 +827,20 @@ var Module = (function () {
     page.running = true;
     if (touching) queue(EVENT.pointerKind, 1);
     $("stop").disabled = false;
+    showRecord();
     canvas.focus();
-    const status = await Module.ccall("web_run", "number", ["string"], [GAME], { async: true });
+    removeTree(REPORT);
+    const status = replaying
+      ? await Module.ccall("web_replay", "number", ["string", "string", "number"], [GAME, REPLAY, speed], { async: true })
+      : await Module.ccall("web_run", "number", ["string", "string"], [GAME, recorded ? RECORDING : ""], { async: true });
     page.running = false;
     $("stop").disabled = true;
+    showRecord();
     waiting = null;
     if (startAgain) {
-      startAgain = false;
-      start();
+      const then = startAgain;
+      startAgain = null;
+      then();
       return;
     }
     showEnd(status);
@@ -711,6 +869,7 @@ var Module = (function () {
     settings = saved || {};
     wantsFullscreen = !!settings.fullscreen;
     describeDirectory();
+    showRecord();
   });
   async function programReady() {
     await restored;
