@@ -2,7 +2,6 @@
 // PC on the game directory the page has prepared in the in-memory file system.
 #include <emscripten.h>
 
-#include <sstream>
 #include <string>
 
 #include "frontend/program_entry.h"
@@ -24,9 +23,8 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* directory) {
   web_host::WebHost host;
   pc::MachineOptions options;
   options.directory = directory;
-  std::ostringstream diagnostics;
-  const int status = hosts::RunProgram(host, options, &ProgramEntry, diagnostics);
-  errorOutput = diagnostics.str();
+  const int status = hosts::RunProgram(host, options, &ProgramEntry,
+                                       [](const pc::Machine& machine) { errorOutput = machine.errorOutput; });
   stoppedByPage = host.Stopped() != hosts::StopRequest::None ? 1 : 0;
   return status;
 }
