@@ -73,6 +73,7 @@ class GzipHandler(chromium_page.QuietHandler):
         self.wfile.write(body)
         return None
 
+
 IDLE_SECONDS = 10
 SETTLE_SECONDS = 5
 LOADS = 5
