@@ -12,20 +12,67 @@ In a headless Chromium (Debian's chromium, flags as in the page's test):
     compiling the program's code in the background (its optimising tier), a cost of the load
     that is printed on its own;
   - the browser's turns the program took meanwhile (each a yield or an idle wait).
+  - the floor: a static page of the same layout (the site's index.html, the main menu as a PNG
+    in the canvas's place, no program), loaded five times the same way, median; the page's load
+    against it;
   - the site's size, whole and gzipped (as a server sending gzip would);
+  - the site is served with gzip as a static host sends it (GzipHandler below), for every load;
   - load to main menu over a throttled network (DevTools network conditions; the cache and the
     page's service worker bypassed, so every byte comes over it): 10 Mbit/s with 40 ms latency
     and 1.6 Mbit/s with 150 ms, median of three loads each.
-Targets: the menu under 1 s, the idle page under 2% of a core; throttled, under 1 s and 3 s.
+Targets: the menu under 1 s and at most twice the static page, the idle page under 2% of a
+core; throttled, under 1 s and 3 s.
 """
+import base64
 import gzip
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
 import chromium_page  # noqa: E402
+
+# What a static host sends gzipped (GitHub Pages, nginx with gzip_static): the text files and
+# the program's code. The demo data and the icons go as they are.
+GZIP_TYPES = (".html", ".js", ".wasm", ".webmanifest")
+
+
+class GzipHandler(chromium_page.QuietHandler):
+    """The site as a real static host serves it: Content-Encoding: gzip (level 9, made once per
+    file) to a browser that accepts it, for the kinds of file in GZIP_TYPES."""
+
+    packed = {}
+
+    def do_GET(self):
+        path = self.translate_path(self.path)
+        if (not path.endswith(GZIP_TYPES) or not os.path.isfile(path)
+                or "gzip" not in self.headers.get("Accept-Encoding", "")):
+            return super().do_GET()
+        modified = os.path.getmtime(path)
+        stamp = self.date_time_string(int(modified))
+        # Revalidated as the plain server does, so that the browser's cache works the same.
+        if self.headers.get("If-Modified-Since") == stamp:
+            self.send_response(304)
+            self.end_headers()
+            return None
+        key = (path, modified)
+        if key not in self.packed:
+            with open(path, "rb") as f:
+                self.packed[key] = gzip.compress(f.read(), 9)
+        body = self.packed[key]
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Last-Modified", stamp)
+        self.end_headers()
+        self.wfile.write(body)
+        return None
+
 
 IDLE_SECONDS = 10
 SETTLE_SECONDS = 5
@@ -47,6 +94,28 @@ def settled(browser):
         time.sleep(1)
 
 
+def static_page(site_dir, menu_png, into):
+    """The floor a page of this layout cannot load under: the site's own index.html with the
+    main menu as a PNG (the canvas as the page drew it) in the canvas's place and no script but
+    the one that notes when the picture is there (nor the program's preloads), beside the manifest
+    and icon it links."""
+    with open(os.path.join(site_dir, "index.html")) as f:
+        html = f.read()
+    canvas = html[html.index("<canvas id=\"screen\""):html.index("</canvas>") + len("</canvas>")]
+    html = html.replace(canvas, "<img id=\"screen\" src=\"menu.png\" alt=\"\">")
+    scripts = html[html.index("<script"):html.rindex("</script>") + len("</script>")]
+    html = html.replace(scripts, "<script>document.getElementById('loading').className = 'done';\n"
+                        "document.getElementById('screen').decode().then(() => { window.menuMs = performance.now(); });"
+                        "</script>")
+    html = "".join(line for line in html.splitlines(True) if "rel=\"preload\"" not in line)
+    for name in ("manifest.webmanifest", "icon-192.png"):
+        shutil.copy(os.path.join(site_dir, name), into)
+    with open(os.path.join(into, "index.html"), "w") as f:
+        f.write(html)
+    with open(os.path.join(into, "menu.png"), "wb") as f:
+        f.write(menu_png)
+
+
 def cpu_share(browser, seconds):
     before = browser.cpu_seconds()
     time.sleep(seconds)
@@ -59,7 +128,7 @@ def main():
     if not os.path.exists(os.path.join(site_dir, "vortellan.wasm")):
         print("%s has no site: build it with scripts/web.sh" % site_dir, file=sys.stderr)
         return 1
-    site = chromium_page.Site(site_dir)
+    site = chromium_page.Site(site_dir, handler_class=GzipHandler)
     browser = chromium_page.Browser(1280, 1000)
     try:
         load_ms = []
@@ -96,6 +165,23 @@ def main():
         turns = browser.evaluate("[Module.page.tasks, Module.page.waits]")
         idle = cpu_share(browser, IDLE_SECONDS)
         after = browser.evaluate("[Module.page.tasks, Module.page.waits, Module.page.framesDrawn]")
+        # The static page, loaded as often under the same server, from the menu as it
+        # stands (measured last, so that its renderer's exit falls in no idle measure).
+        shot = browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
+        browser.navigate("about:blank")
+        static_dir = tempfile.mkdtemp(prefix="vortellan-static-page-")
+        static_page(site_dir, base64.b64decode(shot.split(",", 1)[1]), static_dir)
+        static_site = chromium_page.Site(static_dir, handler_class=GzipHandler)
+        static_ms = []
+        try:
+            for _ in range(LOADS):
+                browser.navigate(static_site.url)
+                static_ms.append(browser.wait_for("window.menuMs", 10))
+                browser.navigate("about:blank")
+                time.sleep(0.5)
+        finally:
+            static_site.close()
+            shutil.rmtree(static_dir)
     finally:
         browser.close()
         site.close()
@@ -113,13 +199,17 @@ def main():
                  "met" if median < target else "MISSED"))
     print("load to main menu: %.0f ms median of %d (%s ms)  target < 1000 ms: %s"
           % (menu, LOADS, ", ".join("%.0f" % v for v in load_ms), "met" if menu < 1000 else "MISSED"))
+    floor = statistics.median(static_ms)
+    print("the static page of the same layout, the menu as a PNG: %.0f ms median of %d (%s ms); the page %.2fx it"
+          "  target <= 2x: %s" % (floor, LOADS, ", ".join("%.0f" % v for v in static_ms), menu / floor,
+                                  "met" if menu <= 2 * floor else "MISSED"))
     print("idle main menu: %.2f%% of a core (the browser on a blank page: %.2f%%)  target < 2%%: %s"
           % (idle * 100, blank * 100, "met" if idle < 0.02 else "MISSED"))
     print("the %d seconds after the menu appeared, still compiling: %.2f%% of a core"
           % (SETTLE_SECONDS, after_load * 100))
     print("over the %d idle seconds: %d yields, %d idle waits, frames drawn in all %d"
           % (IDLE_SECONDS, after[0] - turns[0], after[1] - turns[1], after[2]))
-    return 0 if menu < 1000 and idle < 0.02 and met else 1
+    return 0 if menu < 1000 and menu <= 2 * floor and idle < 0.02 and met else 1
 
 
 if __name__ == "__main__":

@@ -49,8 +49,8 @@ VORTELLAN_BUILD_PACKAGES=("${VORTELLAN_PLAY_PACKAGES[@]}" "${VORTELLAN_TOOLS_PAC
 VORTELLAN_TEST_PACKAGES=(clang clang-format libgtest-dev libgmock-dev imagemagick xvfb openbox xdotool x11-apps
   x11-utils valgrind strace python3 chromium desktop-file-utils appstream man-db dpkg-dev file lintian)
 # The web build (scripts/web.sh): Debian's emscripten with its own clang, lld, binaryen and node,
-# and python3 for the site's server.
-VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten python3)
+# terser to minify the site's scripts, and python3 for the site's server.
+VORTELLAN_WEB_PACKAGES=(cmake ninja-build emscripten terser python3)
 # The benchmarks (scripts/bench.sh, with the default build: the tools are measured too): Google
 # Benchmark, the peer decoders they are measured against (libavcodec, SDL2_image, FreeImage),
 # python3 for the table, and an X server, xdotool, xwd, XTest, DAMAGE and MIT-SHM for the window

@@ -4,18 +4,19 @@
     python3 tests/web_page_test.py SITE_DIR HEADLESS_PROGRAM SOURCE_DIR [KEEP_DIR]
 
 SITE_DIR is build-web/site, HEADLESS_PROGRAM the scripted host (build/vortellan-headless),
-whose shots are what the canvas must show. Checks: the site's size; the main menu appears
-within a second, and its canvas pixels, read through the 4:3 mapping, are the scripted host's
-shot of the same state, again after the page is resized and on a HiDPI screen; an idle menu
-draws nothing; full screen on the button and on Alt+Enter; the pointer hidden over the
-picture; the typical run clicked on the canvas ends with "fly world 6" and a downloaded
-mission.bat of 38 bytes; play again, Esc then Y reports the quit and the 17-byte form; an
-author's directory dropped on the page (another MAIN.PCX) is what the menu shows, and one
-dropped while the program runs starts it afresh; a run-time error's one-line report; the
-page's Stop; a folder picked with the page's button; a site without its program. A screenshot
-of the page is kept in KEEP_DIR.
+whose shots are what the canvas must show. Checks: the site's size (at most 600 KB, 250 KB
+gzipped); the main menu appears within a second, and its canvas pixels, read through the 4:3
+mapping, are the scripted host's shot of the same state, again after the page is resized and on
+a HiDPI screen; an idle menu draws nothing; full screen on the button and on Alt+Enter; the
+pointer hidden over the picture; the typical run clicked on the canvas ends with "fly world 6"
+and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports the quit and the
+17-byte form; an author's directory dropped on the page (another MAIN.PCX) is what the menu
+shows, and one dropped while the program runs starts it afresh; a run-time error's one-line
+report; the page's Stop; a folder picked with the page's button; a site without its program. A
+screenshot of the page is kept in KEEP_DIR.
 """
 import base64
+import gzip
 import hashlib
 import io
 import json
@@ -594,8 +595,12 @@ def main():
                 shutil.copy(os.path.join(game, name), author_game)
         author_menu = scripted_menu(headless, author_game, work, "author")
 
-        site_bytes = sum(os.path.getsize(os.path.join(site_dir, name)) for name in os.listdir(site_dir))
-        check("the whole site is %d bytes (under 1.5 MB)" % site_bytes, site_bytes < 1_500_000)
+        # Every file the page loads, whole and as a server sending gzip (level 9) sends it.
+        site_files = [os.path.join(site_dir, name) for name in os.listdir(site_dir)]
+        site_bytes = sum(os.path.getsize(path) for path in site_files)
+        site_packed = sum(len(gzip.compress(open(path, "rb").read(), 9)) for path in site_files)
+        check("the whole site is %d bytes, %d gzipped (at most 600 KB and 250 KB)" % (site_bytes, site_packed),
+              site_bytes <= 600_000 and site_packed <= 250_000)
 
         browser = chromium_page.Browser(1280, 1000)
         browser.navigate(site.url)

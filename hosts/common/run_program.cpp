@@ -11,6 +11,15 @@ namespace hosts {
 
 int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(), std::ostream& diagnostics,
                const std::function<void(const pc::Machine&)>& atEnd) {
+  return RunProgram(host, options, entry, [&](const pc::Machine& machine) {
+    if (atEnd) atEnd(machine);
+    diagnostics << machine.errorOutput;
+    pc::WriteEndReportIfAsked(machine, diagnostics);
+  });
+}
+
+int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(),
+               const std::function<void(const pc::Machine&)>& atEnd) {
   // What a kill in the middle of an earlier run's hand-off left beside mission.bat.
   pc::os::Directory directory(options.directory);
   pc::os::RemoveDeadTemporaries(
@@ -18,9 +27,7 @@ int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(
   auto machine = std::make_unique<pc::Machine>(options);
   machine->host = &host;
   const int status = pc::Run(*machine, entry);
-  if (atEnd) atEnd(*machine);
-  diagnostics << machine->errorOutput;
-  pc::WriteEndReportIfAsked(*machine, diagnostics);
+  atEnd(*machine);
   return status;
 }
 

@@ -16,4 +16,10 @@ namespace hosts {
 int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(), std::ostream& diagnostics,
                const std::function<void(const pc::Machine&)>& atEnd = {});
 
+// The same run with no stream: atEnd finds the run-time error report in the machine's
+// errorOutput, and no end report is written. The web page runs this way, so that the page's
+// code carries none of the C++ streams (more than half of it when they come along).
+int RunProgram(pc::Host& host, const pc::MachineOptions& options, void (*entry)(),
+               const std::function<void(const pc::Machine&)>& atEnd);
+
 }  // namespace hosts

@@ -29,6 +29,8 @@ endforeach()
 set(PAGE_LIBRARY ${WEB_DIR}/page_library.js)
 target_link_options(vortellan_web PRIVATE
   --no-entry
+  # emmalloc: a smaller allocator than dlmalloc for the few allocations a run makes.
+  -sMALLOC=emmalloc
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   "SHELL:-sASYNCIFY_IMPORTS=['web_page_yield','web_page_wait','web_page_sha256']"
@@ -39,20 +41,38 @@ target_link_options(vortellan_web PRIVATE
   "SHELL:--js-library ${PAGE_LIBRARY}"
   ${PRELOAD_OPTIONS})
 
-# The page itself: its code, the zip archives of export and import, the manifest and the icons
-# that make it installable.
-set(PAGE_FILES index.html page.js zip.js manifest.webmanifest icon-192.png icon-512.png)
+# The page itself: the manifest and the icons that make it installable, as they stand; its code
+# and the zip archives of export and import, minified below.
+set(PAGE_FILES index.html manifest.webmanifest icon-192.png icon-512.png)
 foreach(page ${PAGE_FILES})
   configure_file(${WEB_DIR}/site/${page} ${SITE_DIR}/${page} COPYONLY)
 endforeach()
+set(PAGE_SCRIPTS page.js zip.js)
 
-# The service worker last, stamped with the version of everything else in the site.
+# Every script the page loads goes out minified (a third less to send, gzipped or not): the
+# program's own glue as emscripten wrote it, and the page's. Top-level names are kept, as the
+# scripts share them (Module, Zip). Debian's terser finds its modules with Debian's node path.
+find_program(TERSER_EXECUTABLE terser REQUIRED)
+set(MINIFY ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER_EXECUTABLE} --compress --mangle)
+add_custom_command(TARGET vortellan_web POST_BUILD
+  COMMAND ${MINIFY} --output ${SITE_DIR}/vortellan.min.js -- ${SITE_DIR}/vortellan.js
+  COMMAND ${CMAKE_COMMAND} -E rename ${SITE_DIR}/vortellan.min.js ${SITE_DIR}/vortellan.js
+  COMMENT "Minifying the site's scripts")
+foreach(script ${PAGE_SCRIPTS})
+  add_custom_command(TARGET vortellan_web POST_BUILD
+    COMMAND ${MINIFY} --output ${SITE_DIR}/${script} -- ${WEB_DIR}/site/${script})
+endforeach()
+
+# The service worker last, stamped with the version of everything else in the site (and left
+# as written: its version line is read back by the page's test).
 add_custom_command(TARGET vortellan_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${SITE_DIR} -DSW_TEMPLATE=${WEB_DIR}/site/sw.js
     -P ${WEB_DIR}/stamp_site.cmake
   COMMENT "Stamping the site's version into its service worker")
-# A change to any page file links again, and so stamps a new version.
+# A change to any page file links again, and so minifies and stamps a new version.
 list(TRANSFORM PAGE_FILES PREPEND ${WEB_DIR}/site/ OUTPUT_VARIABLE PAGE_SOURCES)
+list(TRANSFORM PAGE_SCRIPTS PREPEND ${WEB_DIR}/site/ OUTPUT_VARIABLE PAGE_SCRIPT_SOURCES)
+list(APPEND PAGE_SOURCES ${PAGE_SCRIPT_SOURCES})
 set_target_properties(vortellan_web PROPERTIES
   OUTPUT_NAME vortellan
   RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}

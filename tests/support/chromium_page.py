@@ -47,10 +47,11 @@ def find_chromium():
 
 class Site:
     """The site's directory on http://127.0.0.1:PORT/, served from a thread (PORT chosen by the
-    system, or given: a site served again at the same address is the same origin)."""
+    system, or given: a site served again at the same address is the same origin), by
+    handler_class when given (a QuietHandler of another kind)."""
 
-    def __init__(self, directory, port=0):
-        handler = functools.partial(QuietHandler, directory=directory)
+    def __init__(self, directory, port=0, handler_class=None):
+        handler = functools.partial(handler_class or QuietHandler, directory=directory)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
@@ -259,14 +260,16 @@ class Browser:
         return found
 
     def cpu_seconds(self):
-        """User and system time of the whole browser so far, every process of it."""
+        """User and system time of the whole browser so far, every process of it, those that have
+        ended too: a renderer that exits takes its time out of the list, and its parent, waiting
+        for it, counts it among its children's."""
         ticks = os.sysconf("SC_CLK_TCK")
         total = 0
         for pid in self.processes():
             try:
                 with open("/proc/%d/stat" % pid) as f:
                     fields = f.read().rsplit(")", 1)[1].split()
-                total += int(fields[11]) + int(fields[12])
+                total += sum(int(v) for v in fields[11:15])
             except (OSError, IndexError, ValueError):
                 pass
         return total / ticks

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -42,8 +40,14 @@ const SlotInfo kSlots[8] = {
 bool Drawn(int slot) { return slot != Black && slot != Spare; }
 
 Bytes ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  Bytes bytes;
+  std::FILE* in = std::fopen(p.string().c_str(), "rb");
+  if (in == nullptr) return bytes;
+  uint8_t block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+    bytes.insert(bytes.end(), block, block + n);
+  std::fclose(in);
+  return bytes;
 }
 
 int Word(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
