@@ -78,3 +78,6 @@ foreach(name hand_off_bytes_test hand_off_kill_test wine_replay_test)
     ${CMAKE_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endforeach()
+# Its window host runs in the prefix of the tests that open windows, one of them at a time.
+set_tests_properties(wine_replay_test PROPERTIES FIXTURES_REQUIRED wine_prefix RESOURCE_LOCK wine_user
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-programs")
