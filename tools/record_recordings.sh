@@ -85,7 +85,10 @@ keep() {
   [ ${#without[@]} -gt 0 ] && line+=" without ${without[*]}"
   grep -v "^$recording " "$out/games.txt" 2>/dev/null >"$work/games.txt"
   echo "$line" >>"$work/games.txt"
-  sort "$work/games.txt" >"$out/games.txt"
+  sort "$work/games.txt" >"$work/games.sorted"
+  # Written only when it changes, as the recordings are, so that a replay reading it meanwhile
+  # never meets it half written.
+  cmp -s "$work/games.sorted" "$out/games.txt" || cp "$work/games.sorted" "$out/games.txt"
   pass "$recording: recorded ($(stat -c %s "$out/$recording.script") bytes, status $status)$kept"
 }
 
