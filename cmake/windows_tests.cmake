@@ -70,10 +70,14 @@ foreach(name ${VORTELLAN_WINDOWS_TESTS} windows_seam)
 endforeach()
 
 # Whole runs of vortellan-headless.exe under wine: the hand-off against the Linux build's bytes
-# (the source tree's build/, where the README's test command makes it), and killed at random
-# moments of its writes. They run in the unit tests' wine prefix.
-foreach(name hand_off_bytes_test hand_off_kill_test)
+# (the source tree's build/, where the README's test command makes it), killed at random
+# moments of its writes, and the recordings of tests/recordings/ replayed by it and by
+# vortellan.exe against the Linux build's results. They run in the unit tests' wine prefix.
+foreach(name hand_off_bytes_test hand_off_kill_test wine_replay_test)
   add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/${name}.sh ${CMAKE_BINARY_DIR}
     ${CMAKE_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endforeach()
+# Its window host runs in the prefix of the tests that open windows, one of them at a time.
+set_tests_properties(wine_replay_test PROPERTIES FIXTURES_REQUIRED wine_prefix RESOURCE_LOCK wine_user
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-programs")

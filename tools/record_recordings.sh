@@ -6,6 +6,10 @@
 # "NAME STATUS [without FILE...]": the exit status the window host ended with and the files the
 # game directory lacked, which tests/recordings_replay_test.sh replays it with. Run it after a
 # change that is meant to change what the player sees, and look at the diff.
+# A recording counts polls, so each of the player's events is sent only when the program waits
+# for the player (the pointer parked off the window before it opens, every key and button going
+# down and up apart): the same game then gives the same recording, and a file whose only change
+# is its "# date:" line is left as it was, so that recording again changes nothing that did not.
 #   bash tools/record_recordings.sh BUILD_DIR [NAME...]
 # With NAMEs only those games are recorded. Needs Xvfb, xdotool, xwd and md5sum.
 set -u
@@ -32,8 +36,35 @@ record() {
   # --quiet: the end of a flight shows no box, which no one here would close.
   program_args=(--quiet --record "$work/$1.script")
   recording=$1
+  # Off the window (a corner of the 1024 x 768 screen), which the pointer would otherwise
+  # enter where the last game left it.
+  xdotool mousemove 1023 767
   start "$1"
 }
+
+# press X Y W H: the pointer to the middle of a button's rectangle in screen pixels, then the
+# left button down and up, each once the program waits for the player again.
+press() {
+  geometry
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$wid" $(window_point $(($1 + $3 / 2)) $(($2 + $4 / 2)))
+  settle
+  xdotool mousedown 1
+  settle
+  xdotool mouseup 1
+  settle
+}
+
+# type_key KEY: the key down and up, apart, as xdotool names it.
+type_key() {
+  xdotool keydown "$1"
+  settle
+  xdotool keyup "$1"
+  settle
+}
+
+# undated FILE: the recording less the date line of its first comments.
+undated() { awk 'head && /^# date: /{next} !/^#/{head=0} {print}' head=1 "$1"; }
 
 # keep: the game is over; its recording goes into the folder, with what it ended with.
 keep() {
@@ -42,110 +73,100 @@ keep() {
     fail "$recording: no recording was written ($(head -c 300 "$game.stderr"))"
     return
   fi
-  cp "$work/$recording.script" "$out/$recording.script"
+  # The date line is the one a game played the same changes.
+  if [ -f "$out/$recording.script" ] &&
+    cmp -s <(undated "$out/$recording.script") <(undated "$work/$recording.script"); then
+    kept=" unchanged"
+  else
+    cp "$work/$recording.script" "$out/$recording.script"
+    kept=
+  fi
   local line="$recording $status"
   [ ${#without[@]} -gt 0 ] && line+=" without ${without[*]}"
   grep -v "^$recording " "$out/games.txt" 2>/dev/null >"$work/games.txt"
   echo "$line" >>"$work/games.txt"
-  sort "$work/games.txt" >"$out/games.txt"
-  pass "$recording: recorded ($(stat -c %s "$out/$recording.script") bytes, status $status)"
+  sort "$work/games.txt" >"$work/games.sorted"
+  # Written only when it changes, as the recordings are, so that a replay reading it meanwhile
+  # never meets it half written.
+  cmp -s "$work/games.sorted" "$out/games.txt" || cp "$work/games.sorted" "$out/games.txt"
+  pass "$recording: recorded ($(stat -c %s "$out/$recording.script") bytes, status $status)$kept"
 }
 
 # The typical run by mouse, with a screenshot of the briefing page.
 record typical && {
-  click 15 10 80 15   # HISTORICAL MISSION
-  click 15 25 80 15   # PEARL HARBOR
-  click 160 10 90 15  # UNITED STATES
-  click 65 55 190 15  # Defend Ford Island (P-26)
-  xdotool key F12
-  settle
-  click 65 175 90 15  # FLY MISSION
+  press 15 10 80 15   # HISTORICAL MISSION
+  press 15 25 80 15   # PEARL HARBOR
+  press 160 10 90 15  # UNITED STATES
+  press 65 55 190 15  # Defend Ford Island (P-26)
+  type_key F12
+  press 65 175 90 15  # FLY MISSION
   keep
 }
 
 # A keyboard-only game: the exit question from the main menu, answered yes.
 record keyboard_quit && {
-  xdotool key Escape
-  settle
-  xdotool key y
-  settle
+  type_key Escape
+  type_key y
   keep
 }
 
 # The exit question refused, then asked again and answered yes.
 record exit_refused && {
-  xdotool key Escape
-  settle
-  xdotool key F12
-  settle
-  xdotool key n
-  settle
-  xdotool key F12
-  settle
-  xdotool key Escape
-  settle
-  xdotool key y
-  settle
+  type_key Escape
+  type_key F12
+  type_key n
+  type_key F12
+  type_key Escape
+  type_key y
   keep
 }
 
 # A quit from the campaign menu: the window closed there.
 record quit_campaign_menu && {
-  click 15 10 80 15  # HISTORICAL MISSION
-  xdotool key F12
-  settle
+  press 15 10 80 15  # HISTORICAL MISSION
+  type_key F12
   close_window "$wid"
   keep
 }
 
 # A quit from the side menu: SIGTERM there.
 record quit_side_menu && {
-  click 15 10 80 15  # HISTORICAL MISSION
-  click 15 25 80 15  # PEARL HARBOR
-  xdotool key F12
-  settle
+  press 15 10 80 15  # HISTORICAL MISSION
+  press 15 25 80 15  # PEARL HARBOR
+  type_key F12
   kill -TERM "$game_pid"
   keep
 }
 
 # A quit from the main menu's QUIT button, by mouse.
 record quit_main_menu && {
-  click 15 70 80 15  # QUIT
-  xdotool key F12
-  settle
-  xdotool key y
-  settle
+  press 15 70 80 15  # QUIT
+  type_key F12
+  type_key y
   keep
 }
 
 # A quit from the campaign menu: QUIT TO MAIN, then the main menu's exit question.
 record quit_campaign_to_main && {
-  click 15 10 80 15  # HISTORICAL MISSION
-  click 60 160 80 15 # QUIT TO MAIN
-  xdotool key F12
-  settle
-  xdotool key Escape
-  settle
-  xdotool key y
-  settle
+  press 15 10 80 15  # HISTORICAL MISSION
+  press 60 160 80 15 # QUIT TO MAIN
+  type_key F12
+  type_key Escape
+  type_key y
   keep
 }
 
 # A quit from a side's mission list: its last button goes back, then out by the keyboard.
 record quit_mission_menu && {
-  click 15 10 80 15    # HISTORICAL MISSION
-  click 15 25 80 15    # PEARL HARBOR
-  click 65 10 90 15    # JAPAN
-  xdotool key F12
-  settle
-  click 65 175 190 15  # the list's last button
-  xdotool key F12
-  settle
-  click 60 160 80 15   # QUIT TO MAIN
-  xdotool key Escape
-  settle
-  xdotool key y
-  settle
+  press 15 10 80 15    # HISTORICAL MISSION
+  press 15 25 80 15    # PEARL HARBOR
+  press 65 10 90 15    # JAPAN
+  type_key F12
+  press 65 175 190 15  # the list's last button
+  type_key F12
+  press 60 160 80 15   # QUIT TO MAIN
+  type_key Escape
+  type_key y
   keep
 }
 
@@ -154,13 +175,12 @@ record quit_mission_menu && {
 # SIDE_X, flown from its briefing.
 fly() {
   record "$1" "${@:4}" || return 0
-  click 15 10 80 15                   # HISTORICAL MISSION
-  click 15 25 80 15                   # PEARL HARBOR
-  click "$2" 10 90 15                 # the side
-  click 65 $((40 + 15 * $3)) 190 15   # the mission
-  xdotool key F12
-  settle
-  [ -n "$wid" ] && ! game_ended && click 65 175 90 15  # FLY MISSION
+  press 15 10 80 15                   # HISTORICAL MISSION
+  press 15 25 80 15                   # PEARL HARBOR
+  press "$2" 10 90 15                 # the side
+  press 65 $((40 + 15 * $3)) 190 15   # the mission
+  type_key F12
+  [ -n "$wid" ] && ! game_ended && press 65 175 90 15  # FLY MISSION
   keep
 }
 fly japan_mission_1 65 0
