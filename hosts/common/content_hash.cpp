@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 
 #include "hosts/common/sha256.h"
@@ -49,15 +49,18 @@ std::string ScreenHash(const pc::Machine& machine) {
 }
 
 std::optional<std::string> FileHash(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+#if defined(_WIN32)
+  std::FILE* in = _wfopen(file.c_str(), L"rb");
+#else
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+#endif
   if (!in) return std::nullopt;
   Sha256 sha;
   std::array<char, 65536> buffer;
-  while (in) {
-    in.read(buffer.data(), buffer.size());
-    sha.Add(buffer.data(), static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) return std::nullopt;
+  for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) sha.Add(buffer.data(), got);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) return std::nullopt;
   return sha.Hex();
 }
 

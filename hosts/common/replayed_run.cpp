@@ -31,30 +31,34 @@ class ReplayHost : public pc::Host {
 
 }  // namespace
 
-std::optional<int> LoadReplay(const fs::path& file, Replay& replay, std::ostream& diagnostics,
+std::optional<int> LoadReplay(const fs::path& file, Replay& replay, TextOut diagnostics,
                               const std::string& who) {
   replay.file = file;
-  replay.in = std::make_unique<std::ifstream>(file, std::ios::binary);
-  if (!replay.in->is_open()) {
+#if defined(_WIN32)
+  replay.in.reset(_wfopen(file.c_str(), L"rb"));
+#else
+  replay.in.reset(std::fopen(file.c_str(), "rb"));
+#endif
+  if (!replay.in) {
     diagnostics << who << ": " << file.string() << ": cannot read the script\n";
     return headless::kExitNoScript;
   }
   headless::ScriptError error;
-  if (!headless::CheckScript(*replay.in, replay.header, error)) {
+  headless::FileLines lines(replay.in.get());
+  if (!headless::CheckScript(lines, replay.header, error)) {
     diagnostics << who << ": " << file.string() << ":" << error.Line << ": " << error.Message << "\n";
     return headless::kExitBadScript;
   }
-  if (replay.in->bad()) {
+  if (std::ferror(replay.in.get()) || std::fseek(replay.in.get(), 0, SEEK_SET) != 0) {
     diagnostics << who << ": " << file.string() << ": cannot read the script\n";
     return headless::kExitNoScript;
   }
-  replay.in->clear();
-  replay.in->seekg(0);
   return std::nullopt;
 }
 
 int RunReplayed(PacedHost& host, Replay& replay, const fs::path& gameDirectory, uint64_t pollsPerFrame,
-                void (*entry)(), std::ostream& diagnostics, const std::string& who) {
+                void (*entry)(), TextOut diagnostics, const std::string& who,
+                const std::function<void(const pc::Machine&)>& atEnd) {
   const headless::Script& header = replay.header;
   if (!header.GameDirectoryHash.empty()) {
     const std::string here = GameDirectoryHash(gameDirectory);
@@ -63,13 +67,17 @@ int RunReplayed(PacedHost& host, Replay& replay, const fs::path& gameDirectory, 
                   << " was recorded in a game directory of other files (its digest "
                   << header.GameDirectoryHash << ", this one's " << here << "); playing it all the same\n";
   }
-  headless::StreamedSteps streamed(*replay.in);
+  headless::StreamedSteps streamed(std::make_unique<headless::FileLines>(replay.in.get()));
   headless::ShotsFromHere steps(streamed);
   headless::ScriptPlayer player(header, steps, diagnostics, who, gameDirectory);
   ReplayHost replaying(host, player);
   host.PlayRecording(pollsPerFrame);
-  const int status = RunProgram(replaying, headless::OptionsFor(header, gameDirectory), entry, diagnostics,
-                                [&player](const pc::Machine& machine) { player.Ended(machine); });
+  const int status = RunProgram(replaying, headless::OptionsFor(header, gameDirectory), entry,
+                                [&](const pc::Machine& machine) {
+                                  player.Ended(machine);
+                                  diagnostics << machine.errorOutput;
+                                  if (atEnd) atEnd(machine);
+                                });
   return player.ExitStatus(status);
 }
 

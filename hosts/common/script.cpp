@@ -275,23 +275,34 @@ bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
   return true;
 }
 
-namespace {
+namespace {}  // namespace
 
-// One line of a stream, its line end (and a DOS one's carriage return) taken off; false at the
-// end of the stream.
-bool ReadLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+bool StreamLines::Next(std::string& line) {
+  if (!std::getline(in_, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
-}  // namespace
+bool FileLines::Next(std::string& line) {
+  // As getline: a last line with no line end still counts; the end of the file alone does not.
+  line.clear();
+  int c = 0;
+  while ((c = std::getc(file_)) != EOF && c != '\n') line += static_cast<char>(c);
+  if (c == EOF && line.empty()) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
 
 bool CheckScript(std::istream& in, Script& header, ScriptError& error) {
+  StreamLines lines(in);
+  return CheckScript(lines, header, error);
+}
+
+bool CheckScript(LineSource& lines, Script& header, ScriptError& error) {
   header = {};
   Parser parser(header);
   std::string line;
-  for (int number = 1; ReadLine(in, line); ++number) {
+  for (int number = 1; lines.Next(line); ++number) {
     if (auto bad = parser.Line(number, line)) {
       error = *bad;
       return false;
@@ -309,8 +320,8 @@ bool HeldSteps::Next(Step& step) {
 }
 
 struct StreamedSteps::Reading {
-  explicit Reading(std::istream& stream) : in(stream), parser(script) {}
-  std::istream& in;
+  explicit Reading(std::unique_ptr<LineSource> from) : lines(std::move(from)), parser(script) {}
+  std::unique_ptr<LineSource> lines;
   Script script;  // only the steps of the line being played
   Parser parser;
   std::deque<Step> ready;
@@ -319,14 +330,16 @@ struct StreamedSteps::Reading {
   bool over = false;
 };
 
-StreamedSteps::StreamedSteps(std::istream& in) : reading_(std::make_unique<Reading>(in)) {}
+StreamedSteps::StreamedSteps(std::unique_ptr<LineSource> lines)
+    : reading_(std::make_unique<Reading>(std::move(lines))) {}
+StreamedSteps::StreamedSteps(std::istream& in) : StreamedSteps(std::make_unique<StreamLines>(in)) {}
 StreamedSteps::~StreamedSteps() = default;
 
 bool StreamedSteps::Next(Step& step) {
   Reading& r = *reading_;
   while (r.ready.empty() && !r.over) {
     // A line that fails now was changed since it was checked; it ends the steps there.
-    if (!ReadLine(r.in, r.line) || r.parser.Line(++r.number, r.line)) {
+    if (!r.lines->Next(r.line) || r.parser.Line(++r.number, r.line)) {
       r.over = true;
       r.parser.Finish();
       break;

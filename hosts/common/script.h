@@ -3,6 +3,7 @@
 // a bad line stops everything before anything has run, and then read again a line at a time as
 // the program plays, so a long recording costs no more memory than a short one.
 #include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -99,7 +100,38 @@ constexpr std::string_view kGameDirectoryComment = "# game directory: ";
 // unspecified.
 bool ParseScript(std::string_view text, Script& script, ScriptError& error);
 
+// Where a script's lines come from, one at a time, their line ends (and a DOS one's carriage
+// return) taken off.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next line; false at the end.
+  virtual bool Next(std::string& line) = 0;
+};
+
+// The lines of a stream, from where it stands.
+class StreamLines : public LineSource {
+ public:
+  explicit StreamLines(std::istream& in) : in_(in) {}
+  bool Next(std::string& line) override;
+
+ private:
+  std::istream& in_;
+};
+
+// The lines of a C file, from where it stands: the web page reads its recordings so, as its
+// code carries no C++ streams.
+class FileLines : public LineSource {
+ public:
+  explicit FileLines(std::FILE* file) : file_(file) {}
+  bool Next(std::string& line) override;
+
+ private:
+  std::FILE* file_;
+};
+
 // Checks a whole script without keeping its steps: header gets its machine lines (and no steps).
+bool CheckScript(LineSource& lines, Script& header, ScriptError& error);
 bool CheckScript(std::istream& in, Script& header, ScriptError& error);
 
 // Where a host takes its steps from, one at a time.
@@ -124,10 +156,11 @@ class HeldSteps : public StepSource {
   size_t next_ = 0;
 };
 
-// The steps of a script read from a stream as they are wanted, a line at a time. The stream
-// holds a script that CheckScript has passed, from its start.
+// The steps of a script read from its lines as they are wanted, a line at a time. The lines are
+// those of a script that CheckScript has passed, from its start.
 class StreamedSteps : public StepSource {
  public:
+  explicit StreamedSteps(std::unique_ptr<LineSource> lines);
   explicit StreamedSteps(std::istream& in);
   ~StreamedSteps() override;
   bool Next(Step& step) override;

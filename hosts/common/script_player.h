@@ -5,11 +5,11 @@
 // window host plays a recording with it (--replay), so a script ends the same on both.
 #include <cstdint>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <utility>
 
 #include "hosts/common/script.h"
+#include "hosts/common/text_out.h"
 #include "platform/machine.h"
 
 namespace headless {
@@ -51,11 +51,11 @@ class ScriptPlayer {
  public:
   // Messages begin with who (the host's name). A shot's relative file name is taken from
   // directory, the program's current directory, and so is an expect-file's.
-  ScriptPlayer(const Script& header, StepSource& steps, std::ostream& diagnostics, std::string who,
+  ScriptPlayer(const Script& header, StepSource& steps, hosts::TextOut diagnostics, std::string who,
                std::filesystem::path directory)
       : header_(header),
         steps_(steps),
-        diagnostics_(diagnostics),
+        diagnostics_(std::move(diagnostics)),
         who_(std::move(who)),
         directory_(std::move(directory)) {}
 
@@ -88,7 +88,7 @@ class ScriptPlayer {
 
   const Script& header_;
   StepSource& steps_;
-  std::ostream& diagnostics_;
+  hosts::TextOut diagnostics_;
   const std::string who_;
   const std::filesystem::path directory_;
   Step next_;

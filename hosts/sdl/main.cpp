@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontend/program_entry.h"
+#include "hosts/common/end_report.h"
 #include "hosts/common/game_directory.h"
 #include "hosts/common/hand_off_report.h"
 #include "hosts/common/replayed_run.h"
@@ -123,9 +124,10 @@ int main(int argc, char** argv) {
       return RunWithoutAScreen(machineOptions);
     }
     window_host::EndAtOnceWhenTheDisplayIsLost();
-    int status =
-        hosts::RunReplayed(host, replay, gameDirectory,
-                           static_cast<uint64_t>(options.replaySpeed.value_or(0)), &ProgramEntry, std::cerr);
+    int status = hosts::RunReplayed(
+        host, replay, gameDirectory, static_cast<uint64_t>(options.replaySpeed.value_or(0)), &ProgramEntry,
+        std::cerr, "vortellan",
+        [](const pc::Machine& machine) { pc::WriteEndReportIfAsked(machine, std::cerr); });
     if (status == 0 && host.StopStatus() > 0) status = host.StopStatus();
     SDL_Quit();
     return status;

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "frontend/program_entry.h"
@@ -29,7 +28,7 @@ constexpr const char* kShotsFolder = "/shots";
 // screenshot (written into the recording as a shot and its screen's digest, as the window
 // host's F12 is).
 void Answer(pc::Machine& machine, web_host::PageEvent asked, hosts::Recorder& recorder,
-            std::ostream& diagnostics) {
+            hosts::TextOut& diagnostics) {
   hosts::ErrorText error;
   switch (asked) {
     case web_host::PageEvent::Recording: {
@@ -76,7 +75,8 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* directory, const char* recording) {
   web_host::WebHost host;
   pc::MachineOptions options;
   options.directory = directory;
-  std::ostringstream diagnostics;
+  std::string said;
+  hosts::TextOut diagnostics([&said](std::string_view text) { said += text; });
   hosts::Recorder recorder;
   hosts::RecordingStart start;
   start.Host = "web host";
@@ -90,14 +90,15 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* directory, const char* recording) {
   });
   hosts::RecordingHost recordingHost(host, recorder);
   const int status =
-      hosts::RunProgram(recordingHost, options, &ProgramEntry, diagnostics, [&](const pc::Machine& machine) {
+      hosts::RunProgram(recordingHost, options, &ProgramEntry, [&](const pc::Machine& machine) {
         if (toFile && !recorder.End(machine, error))
           diagnostics << "vortellan: cannot record the game: " << error << "\n";
         // A problem is often seen at the end: the page can still report it then.
         if (!web_host::WriteProblemReport(machine, recorder.SoFar(), kReportFolder, error))
           diagnostics << "vortellan: could not write a problem report: " << error << "\n";
+        diagnostics << machine.errorOutput;
       });
-  errorOutput = diagnostics.str();
+  errorOutput = said;
   stoppedByPage = host.Stopped() != hosts::StopRequest::None ? 1 : 0;
   return status;
 }
@@ -108,7 +109,8 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* directory, const char* recording) {
 // web_error_output, each line begun "web host".
 EMSCRIPTEN_KEEPALIVE int web_replay(const char* directory, const char* file, int pollsPerFrame) {
   web_host::WebHost host;
-  std::ostringstream diagnostics;
+  std::string said;
+  hosts::TextOut diagnostics([&said](std::string_view text) { said += text; });
   hosts::Replay replay;
   int status = 0;
   if (const auto refused = hosts::LoadReplay(file, replay, diagnostics, "web host"))
@@ -117,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE int web_replay(const char* directory, const char* file, int
     status = hosts::RunReplayed(host, replay, directory,
                                 static_cast<uint64_t>(pollsPerFrame > 0 ? pollsPerFrame : 0), &ProgramEntry,
                                 diagnostics, "web host");
-  errorOutput = diagnostics.str();
+  errorOutput = said;
   stoppedByPage = host.Stopped() != hosts::StopRequest::None ? 1 : 0;
   return status;
 }

@@ -2,7 +2,7 @@
 
 #include <emscripten/version.h>
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 
 #include "hosts/common/content_hash.h"
@@ -39,10 +39,10 @@ std::string VersionText() {
 }
 
 bool Put(const fs::path& file, const std::string& bytes, hosts::ErrorText& error) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out) return true;
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool closed = out && std::fclose(out) == 0;
+  if (written && closed) return true;
   error = file.string() + ": cannot be written";
   return false;
 }
