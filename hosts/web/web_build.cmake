@@ -34,9 +34,13 @@ target_link_options(vortellan_web PRIVATE
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   "SHELL:-sASYNCIFY_IMPORTS=['web_page_yield','web_page_wait','web_page_sha256']"
-  # The checks never wait for the page: their code needs none of Asyncify's unwinding, nor does
-  # the script's parsing and the report's plain text.
-  "SHELL:-sASYNCIFY_REMOVE=['web_check','check::*','headless::(anonymous namespace)::*','headless::CheckScript*','headless::OptionsFor*','hosts::ListingText*','pc::EndReport*','web_host::(anonymous namespace)::VersionText*']"
+  # Code that never waits for the page needs none of Asyncify's unwinding, which would otherwise
+  # go into every function that can meet an exception (the exceptions' invoke_* calls count as
+  # calls that may wait): the checks, the script's parsing, the report's plain text; the C++
+  # library's strings, containers, smart pointers and file system (which call no code of ours
+  # that waits: the library's std::function, which does, is kept), and the files of the PC and
+  # of the OS seam below them, which never call the host. A third of the program's code.
+  "SHELL:-sASYNCIFY_REMOVE=['web_check','check::*','headless::(anonymous namespace)::*','headless::CheckScript*','headless::OptionsFor*','hosts::ListingText*','pc::EndReport*','web_host::(anonymous namespace)::VersionText*','std::__2::__fs::*','std::__2::basic_string*','std::__2::vector*','std::__2::__split_buffer*','std::__2::__vector_base*','std::__2::allocator*','std::__2::unique_ptr*','std::__2::__tree*','std::__2::map*','std::__2::deque*','std::__2::__deque_base*','std::__2::to_string*','std::__2::system_error*','std::__2::shared_ptr*','std::__2::__shared_ptr*','std::__2::pair*','std::__2::__sort*','std::__2::__insertion_sort*','void.std::__2::__sort*','std::__2::basic_string_view*','std::__2::__throw*','std::__2::__do_message*','std::__2::error_code*','std::__2::optional*','std::__2::__optional*','std::__2::array*','std::__2::__compressed_pair*','pc::os::*','pc::DosFiles::*']"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
   "SHELL:--js-library ${PAGE_LIBRARY}"
   ${PRELOAD_OPTIONS})
