@@ -157,6 +157,12 @@ for with_files in no yes; do
       test "$(echo "$names" | head -n 7)" = "$documented" -a \
       "$(echo "$names" | tail -n +8 | sort | tr '\n' ' ')" = "$(cd "$source_dir/data" && ls *.pcx *.txt | sed 's|^|game/|' | sort | tr '\n' ' ')"
   fi
+  # Dated as it was made (a zip date of nothing reads as 1980-01-00), its data whole.
+  check "report ($with_files): every entry is dated today and reads back whole" python3 -c '
+import datetime, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+today = datetime.date.today()
+sys.exit(z.testzip() is not None or any(abs((datetime.date(*i.date_time[:3]) - today).days) > 1 for i in z.infolist()))' "$archive"
   read_entry() { python3 -c 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())' "$archive" "$1"; }
   check "report ($with_files): the recording so far has the click" \
     sh -c 'echo "$1" | grep -q "^press left" && echo "$1" | grep -q "^spacing 0"' sh "$(read_entry recording.script)"

@@ -108,6 +108,21 @@ int BytesError(voidpf, voidpf stream) { return static_cast<Bytes*>(stream)->fail
 class Archive {
  public:
   Archive() {
+    // Every entry dated as the report is made, in local time as zip dates are.
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    // Field by field: the fields are unsigned in some minizips and int in others.
+    made_.tm_sec = local.tm_sec;
+    made_.tm_min = local.tm_min;
+    made_.tm_hour = local.tm_hour;
+    made_.tm_mday = local.tm_mday;
+    made_.tm_mon = local.tm_mon;
+    made_.tm_year = local.tm_year + 1900;
     zlib_filefunc64_def calls{&OpenBytes, &ReadBytes,  &WriteBytes, &TellBytes,
                               &SeekBytes, &CloseBytes, &BytesError, &bytes_};
     zip_ = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &calls);
@@ -122,6 +137,7 @@ class Archive {
     // Names in UTF-8 (the general purpose flag's bit 11), deflated; nothing else is kept.
     constexpr uLong kUtf8Names = 1u << 11;
     zip_fileinfo info{};
+    info.tmz_date = made_;
     const bool added =
         zip_ && bytes.size() < 0xffffffffu &&
         zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
@@ -150,6 +166,7 @@ class Archive {
 
  private:
   Bytes bytes_;
+  tm_zip made_{};
   zipFile zip_ = nullptr;
 };
 
