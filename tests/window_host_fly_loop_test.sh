@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The window host as the batch loop around the program, on Xvfb, driven by mouse and keys: with a
 # fly command (a script that records its arguments and working directory) FLY MISSION runs it
-# and the program starts again, twice, until Esc then Y quits; a command that is not there is one
-# line and ends the loop with the fly form kept. Without one, a message box titled "VORTELLAN:
-# mission handed off" says what was handed off, unless --quiet or message_boxes = false; a game
-# directory without main.pcx asks first in a box titled "VORTELLAN: no start picture".
+# and the program starts again, twice, until Esc then Y quits; the button pressed on FLY MISSION
+# and let go only once the window has gone is not held in the next window. A command that is not
+# there is one line and ends the loop with the fly form kept. Without one, a message box titled
+# "VORTELLAN: mission handed off" says what was handed off, unless --quiet or message_boxes =
+# false; a game directory without main.pcx asks first in a box titled "VORTELLAN: no start
+# picture".
 # The boxes as a player sees them are kept in BUILD_DIR/window_host_fly_loop/.
 #   bash tests/window_host_fly_loop_test.sh BUILD_DIR SOURCE_DIR
 # Exit 77 (skipped) only when no X server can be started here.
@@ -27,55 +29,91 @@ hand_off_is() {  # expected lines of mission.bat, each ending in CR LF
 quit_form() { hand_off_is "@echo off" "exit"; }
 fly_form() { hand_off_is "@echo off" "fly -wworld6.fst" "war.bat"; }
 
-# The typical run by mouse, to FLY MISSION with Defend Ford Island (P-26), world 6.
+# The runs that said their end so far; run_ended N: more than N have, or the program ended.
+runs_ended() { grep -c '^vortellan: handed off: ' "$game.stderr"; }
+run_ended() { [ "$(runs_ended)" -gt "$1" ] || game_ended; }
+
+# The typical run by mouse, to FLY MISSION with Defend Ford Island (P-26), world 6. FLY MISSION
+# is chosen on the press and ends the run; its button is let go as a player's finger does, after
+# the window has gone: once the run has said its end (its window was hidden before), and with a
+# fly command while the flight lasts (see land), so that the release reaches no window of the
+# program. shown_at_release is the program's window then shown, if any. What comes next (the
+# program again, a box that waits for the player) is waited for by each case.
 fly_by_mouse() {
+  local ended
+  ended=$(runs_ended)
   click 15 10 80 15   # HISTORICAL MISSION
   click 15 25 80 15   # PEARL HARBOR
   click 160 10 90 15  # UNITED STATES
   click 65 55 190 15  # Defend Ford Island (P-26)
-  # FLY MISSION, with no settle after it: the program ends, and what comes next (a flight, a box
-  # that waits for the player) is waited for by each case.
   geometry
   # shellcheck disable=SC2046
-  xdotool mousemove --window "$wid" $(window_point $((65 + 90 / 2)) $((175 + 15 / 2))) click 1
+  xdotool mousemove --window "$wid" $(window_point $((65 + 90 / 2)) $((175 + 15 / 2))) mousedown 1
+  wait_for run_ended "$ended"
+  shown_at_release=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
+  xdotool mouseup 1
 }
 
 # box_id TITLE: the window of that title, if one is up (SDL's boxes are not found by xdotool).
 box_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | awk '{print $1}' | head -n 1; }
 box_up() { [ -n "$(box_id "$1")" ]; }
 box_or_end() { box_up "$1" || game_ended; }
-# window_again: a new program window, after the one before went away.
+# window_again: a program window shown again, after the one before went away (fly_by_mouse
+# waits for that). The new window may have the old one's number: each run has a connection of
+# its own to the X server, which gives a closed connection's numbers to the next.
 window_again() {
-  local now
-  now=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
-  [ -n "$now" ] && [ "$now" != "$1" ] || game_ended
+  [ -n "$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)" ] || game_ended
 }
+
+# over X Y W H: the pointer moved onto a button's rectangle in screen pixels, no button down.
+over() {
+  geometry
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$wid" $(window_point $(($1 + $3 / 2)) $(($2 + $4 / 2)))
+  settle
+}
+picture() { xwd -id "$wid" -silent | md5sum; }
 
 # ---- Two flights and a quit through the fly command ------------------------------------------
 
 record="$work/record.log"
 recorder="$work/record flight"
+landed="$work/landed"
+# The flight lasts until the test lands it (two minutes at most, a bound only a hang reaches).
 cat >"$recorder" <<EOS
 #!/bin/sh
 { echo "flight"; echo "cwd=\$(pwd)"; for a in "\$@"; do echo "arg=\$a"; done; } >>'$record'
+n=0
+until [ -e '$landed' ] || [ \$n -ge 2400 ]; do sleep 0.05; n=\$((n + 1)); done
+rm -f '$landed'
 EOS
 chmod +x "$recorder"
+land() { touch "$landed"; }
 printf '; my settings\nfly_command = "%s" -w{world} {mission_bat} "in {game_dir}"\n' "$recorder" >"$conf"
 start two_flights
 if [ -n "$wid" ]; then
+  over 15 10 80 15  # HISTORICAL MISSION, lit
+  lit=$(picture)
   fly_by_mouse
-  wait_for window_again "$wid"
-  first=$wid
+  check "FLY MISSION's button was let go during the flight, no window of the program shown" \
+    test -z "$shown_at_release"
+  land
+  wait_for window_again
   wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
-  check "after the flight the program is back in a new window" test -n "$wid" -a "$wid" != "$first"
+  check "after the flight the program is back in a window" test -n "$wid"
   expected=$(printf 'flight\ncwd=%s\narg=-w6\narg=%s\narg=in %s\n' "$game" "$game/mission.bat" "$game")
   check "the command ran once, in the game directory, with world 6 and the paths: $(tr '\n' '|' <"$record")" \
     test "$(cat "$record")" = "$expected"
   if [ -n "$wid" ]; then
     settle
     xwd -id "$wid" -silent | convert xwd:- "$keep/after_flight.png"
+    # The button let go after the window went away is not held in the new one.
+    over 15 10 80 15
+    check "after the flight the pointer moved onto HISTORICAL MISSION only lights it, as before" \
+      test "$(picture)" = "$lit"
     fly_by_mouse
-    wait_for window_again "$wid"
+    land
+    wait_for window_again
     wid=$(xdotool search --onlyvisible --name '^VORTELLAN$' 2>/dev/null | head -n 1)
     check "a second flight, and the program is back again" test "$(grep -c '^flight$' "$record")" -eq 2 -a -n "$wid"
   fi

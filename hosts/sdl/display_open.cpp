@@ -44,4 +44,15 @@ bool OpenDisplay(std::string& error) {
   return false;
 }
 
+bool ReopenDisplay(std::string& error) {
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current ? current : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (driver.empty()) return OpenDisplay(error);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  error = SDL_GetError();
+  return false;
+}
+
 }  // namespace window_host

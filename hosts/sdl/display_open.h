@@ -10,4 +10,11 @@ namespace window_host {
 // a window nobody can see or close. Answers false with the reason in one line.
 bool OpenDisplay(std::string& error);
 
+// SDL's video closed and brought up again on the driver it ran on, as a new process would find
+// it. SDL keeps the mouse buttons it last saw pressed for as long as it runs, across windows,
+// and ignores a press of a button it takes to be held: a button let go after the window went
+// away (FLY MISSION ends the program on the press) would leave the next run's window with a
+// button held in every motion and its next press lost. Answers false with the reason.
+bool ReopenDisplay(std::string& error);
+
 }  // namespace window_host

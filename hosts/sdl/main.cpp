@@ -146,7 +146,15 @@ int main(int argc, char** argv) {
   int status = 1;
   window_host::Settings kept = settings;
   // The batch loop's modern form: the program, the flight, the program again on a fresh PC.
+  bool again = false;  // a run after a flight
   for (window_host::WindowStart next = start;;) {
+    // Each run after a flight starts on SDL's video afresh, as the batch file's next start of the
+    // program did: nothing SDL made of the desktop's input to the earlier window reaches this one.
+    if (again && !window_host::ReopenDisplay(error)) {
+      std::cerr << "vortellan: cannot open a display: " << error << "\n";
+      status = RunWithoutAScreen(machineOptions);
+      break;
+    }
     window_host::WindowHost host;
     if (!host.Open(error, next)) {
       std::cerr << "vortellan: cannot open a window on the display: " << error << "\n";
@@ -174,6 +182,7 @@ int main(int argc, char** argv) {
     if (!endedItself || !window_host::FlyAgain(next, gameDirectory, &MissionFlyingWorld, std::cerr, status))
       break;
     next = window_host::StartAgain(next, host.Place());
+    again = true;
   }
   SDL_Quit();
   return status;
