@@ -275,8 +275,6 @@ bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
   return true;
 }
 
-namespace {}  // namespace
-
 bool StreamLines::Next(std::string& line) {
   if (!std::getline(in_, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
