@@ -42,54 +42,16 @@ QUIT_FORM = b"@echo off\r\nexit\r\n"
 FLY_FORM = b"@echo off\r\nfly -wworld6.fst\r\nwar.bat\r\n"
 SCREEN_W, SCREEN_H = 320, 200
 
-passes = failures = 0
-
-
-def check(what, ok):
-    global passes, failures
-    print(("ok: " if ok else "FAIL: ") + what, flush=True)
-    if ok:
-        passes += 1
-    else:
-        failures += 1
-    return ok
+check = chromium_page.Checks()
 
 
 def read_png_rgb(path):
     """The pixels of an 8-bit RGB, non-interlaced PNG (what the scripted host writes)."""
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour == 2, "%s is not 8-bit RGB" % path
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw, stride, rows = zlib.decompress(idat), width * 3, []
-    previous = bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b = previous[i]
-            c = previous[i - 3] if i >= 3 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return b"".join(rows)
+    depth, colour = data[24], data[25]  # IHDR comes first
+    assert depth == 8 and colour == 2, "%s is not 8-bit RGB" % path
+    return png_rgb_of(data)
 
 
 def scripted_menu(headless, game, work, name):
@@ -876,13 +838,12 @@ def main():
         offline_and_new_version(site_dir, source, work)
     finally:
         if browser:
-            if failures:
+            if check.failures:
                 print("\n".join("console: " + line for line in browser.console[-20:]))
             browser.close()
         site.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (passes, failures))
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

@@ -25,17 +25,7 @@ import chromium_page  # noqa: E402
 PATIENCE = chromium_page.PATIENCE
 EXPECT_FAILED = 65
 
-passes = failures = 0
-
-
-def check(what, ok):
-    global passes, failures
-    print(("ok: " if ok else "FAIL: ") + what, flush=True)
-    if ok:
-        passes += 1
-    else:
-        failures += 1
-    return ok
+check = chromium_page.Checks()
 
 
 def scripted(headless, game, script, without, work, name):
@@ -131,13 +121,12 @@ def main():
               bool(ended) and ended["status"] == 0 and ended["bytes"] == 38 and
               ended["outcome"] == "The recording played to its end (exit status 0)." and frames > 5)
     finally:
-        if failures:
+        if check.failures:
             print("\n".join("console: " + line for line in browser.console[-20:]))
         browser.close()
         site.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (passes, failures))
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 """A page in a real headless Chromium, driven over the DevTools protocol.
 
 Only the standard library: a static web server for the site, the browser with its own fresh
-profile, and a small WebSocket client for the protocol. Used by tests/web_page_test.py and
-bench/web_idle_cost.py.
+profile, a small WebSocket client for the protocol, and the tests' count of checks. Used by
+tests/web_page_test.py, tests/web_recordings_test.py and bench/web_idle_cost.py.
 """
 import base64
 import functools
@@ -31,6 +31,26 @@ CHROMIUM_FLAGS = [
     "--disable-component-update",
     "--disable-sync",
 ]
+
+
+class Checks:
+    """A test's checks: each said on one line as it is made, and counted for the summary."""
+
+    def __init__(self):
+        self.passes = self.failures = 0
+
+    def __call__(self, what, ok):
+        print(("ok: " if ok else "FAIL: ") + what, flush=True)
+        if ok:
+            self.passes += 1
+        else:
+            self.failures += 1
+        return ok
+
+    def summary(self):
+        """Prints the counts and answers the exit status."""
+        print("%d passed, %d failed" % (self.passes, self.failures))
+        return 1 if self.failures else 0
 
 
 def find_chromium():
