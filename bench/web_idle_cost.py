@@ -122,6 +122,18 @@ def cpu_share(browser, seconds):
     return (browser.cpu_seconds() - before) / seconds
 
 
+def menu_loads(browser, url, count):
+    """The page's own time to the main menu as it then stays, over count fresh loads."""
+    times = []
+    for _ in range(count):
+        browser.navigate(url)
+        settled(browser)
+        times.append(browser.evaluate("Module.page.lastFrameMs"))
+        browser.navigate("about:blank")
+        time.sleep(0.5)
+    return times
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     site_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build-web", "site")
@@ -131,13 +143,7 @@ def main():
     site = chromium_page.Site(site_dir, handler_class=GzipHandler)
     browser = chromium_page.Browser(1280, 1000)
     try:
-        load_ms = []
-        for _ in range(LOADS):
-            browser.navigate(site.url)
-            settled(browser)
-            load_ms.append(browser.evaluate("Module.page.lastFrameMs"))
-            browser.navigate("about:blank")
-            time.sleep(0.5)
+        load_ms = menu_loads(browser, site.url, LOADS)
         throttled = []
         browser.page_call("Network.enable")
         browser.page_call("Network.setCacheDisabled", cacheDisabled=True)
@@ -145,14 +151,7 @@ def main():
         for name, bits, latency, target in NETWORKS:
             browser.page_call("Network.emulateNetworkConditions", offline=False, latency=latency,
                               downloadThroughput=bits / 8, uploadThroughput=bits / 8)
-            times = []
-            for _ in range(THROTTLED_LOADS):
-                browser.navigate(site.url)
-                settled(browser)
-                times.append(browser.evaluate("Module.page.lastFrameMs"))
-                browser.navigate("about:blank")
-                time.sleep(0.5)
-            throttled.append((name, target, times))
+            throttled.append((name, target, menu_loads(browser, site.url, THROTTLED_LOADS)))
         browser.page_call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
                           uploadThroughput=-1)
         browser.page_call("Network.setCacheDisabled", cacheDisabled=False)
