@@ -104,18 +104,24 @@ long SeekBytes(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int CloseBytes(voidpf, voidpf) { return 0; }
 int BytesError(voidpf, voidpf stream) { return static_cast<Bytes*>(stream)->failed ? 1 : 0; }
 
+// The date and time here, as the names and the zip dates of reports give them.
+std::tm LocalNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return local;
+}
+
 // An archive being made in memory, written to its file whole or not at all.
 class Archive {
  public:
   Archive() {
     // Every entry dated as the report is made, in local time as zip dates are.
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalNow();
     // Field by field: the fields are unsigned in some minizips and int in others.
     made_.tm_sec = local.tm_sec;
     made_.tm_min = local.tm_min;
@@ -207,13 +213,7 @@ fs::path WriteProblemReport(const pc::Machine& machine, const ReportContents& co
 }
 
 fs::path DatedFreeName(const fs::path& folder, const std::string& prefix, const std::string& extension) {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = LocalNow();
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = prefix + stamp;
