@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hosts/common/sha256.h"
+#include "platform/os/files.h"
 
 namespace hosts {
 
@@ -49,11 +50,7 @@ std::string ScreenHash(const pc::Machine& machine) {
 }
 
 std::optional<std::string> FileHash(const std::filesystem::path& file) {
-#if defined(_WIN32)
-  std::FILE* in = _wfopen(file.c_str(), L"rb");
-#else
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-#endif
+  std::FILE* in = pc::os::OpenStreamForReading(file);
   if (!in) return std::nullopt;
   Sha256 sha;
   std::array<char, 65536> buffer;

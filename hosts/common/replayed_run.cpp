@@ -3,6 +3,7 @@
 #include "hosts/common/content_hash.h"
 #include "hosts/common/run_program.h"
 #include "hosts/common/script_player.h"
+#include "platform/os/files.h"
 
 namespace hosts {
 
@@ -34,11 +35,7 @@ class ReplayHost : public pc::Host {
 std::optional<int> LoadReplay(const fs::path& file, Replay& replay, TextOut diagnostics,
                               const std::string& who) {
   replay.file = file;
-#if defined(_WIN32)
-  replay.in.reset(_wfopen(file.c_str(), L"rb"));
-#else
-  replay.in.reset(std::fopen(file.c_str(), "rb"));
-#endif
+  replay.in.reset(pc::os::OpenStreamForReading(file));
   if (!replay.in) {
     diagnostics << who << ": " << file.string() << ": cannot read the script\n";
     return headless::kExitNoScript;

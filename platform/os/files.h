@@ -106,6 +106,8 @@ bool MayWrite(const std::filesystem::path& path);
 // null with the error when it cannot be made, Exists when the name is taken by anything, a
 // link included, which is never followed.
 std::FILE* CreateNewStream(const std::filesystem::path& path, uint32_t permissions, Error& error);
+// A file for reading through the C library, in binary; null when it cannot be opened.
+std::FILE* OpenStreamForReading(const std::filesystem::path& path);
 // Standard input, output and error opened on the null device where they were closed at the
 // start, so that no file the program opens later takes their numbers and receives what is
 // meant for them.

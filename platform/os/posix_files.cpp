@@ -255,6 +255,8 @@ std::FILE* CreateNewStream(const std::filesystem::path& path, uint32_t permissio
   return stream;
 }
 
+std::FILE* OpenStreamForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
+
 std::filesystem::path ExecutablePath() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -472,6 +472,10 @@ std::FILE* CreateNewStream(const std::filesystem::path& path, uint32_t permissio
   return stream;
 }
 
+std::FILE* OpenStreamForReading(const std::filesystem::path& path) {
+  return _wfopen(path.native().c_str(), L"rb");
+}
+
 void FillClosedStandardStreams() {
   // A GUI program starts with no standard streams at all, and a console one may be given
   // closed ones: the C runtime's descriptors 0 to 2 are then not open.
