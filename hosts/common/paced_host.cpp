@@ -155,6 +155,7 @@ void PacedHost::VideoModeChanged(pc::Machine& machine, uint8_t mode) {
   shown_ = graphics;
   GraphicsModeChanged(graphics);
   if (graphics) {
+    firstFrameDue_ = true;
     redraw_ = true;
     PictureChanged();
   }
@@ -175,6 +176,17 @@ void PacedHost::PresentIfDue(pc::Machine& machine, bool settled) {
 }
 
 void PacedHost::Present(pc::Machine& machine) {
+  if (firstFrameDue_) {
+    firstFrameDue_ = false;
+    if (!replaying_) {
+      PointerBeforeFirstFrame();
+      // Delivered now, and taken as seen, so that it is in this frame and makes no second one.
+      if (feed_.Deliver(machine.mouse)) {
+        (void)watch_.Look(machine, false);
+        dirty_ = true;
+      }
+    }
+  }
   // The frame period runs from one frame's start to the next, as a display's refresh does.
   nextPresent_ = Now() + window_host::kFramePeriod;
   ShowFrame(machine, dirty_);

@@ -97,6 +97,10 @@ class PacedHost : public pc::Host {
   virtual void HideHostPointer(bool hidden) = 0;
   // The program is in graphics mode (shown) or back in text mode, about to end.
   virtual void GraphicsModeChanged(bool shown) { (void)shown; }
+  // Just before the first frame of each showing: a host that can ask its desktop at once where
+  // the pointer is (its events say so only after that frame) puts it there with PointerAt, and
+  // the program's pointer is in its place from the first frame on, not one frame later.
+  virtual void PointerBeforeFirstFrame() {}
 
   // Input the host has besides its events (a tilted stick moves the pointer at every poll, with
   // no event to wake a sleeper); answers whether it reached the machine.
@@ -156,6 +160,7 @@ class PacedHost : public pc::Host {
   bool pointerHidden_ = false;
 
   bool shown_ = false;                  // the program is in graphics mode
+  bool firstFrameDue_ = false;          // shown, and no frame presented since
   bool dirty_ = false;                  // the picture changed since it was last presented
   PaceClock::time_point dirtySince_{};  // the first change since then
   bool redraw_ = false;                 // the window needs drawing again (resized, exposed)

@@ -9,6 +9,7 @@
 #include "hosts/common/game_directory.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/sdl/display_lost.h"
+#include "hosts/sdl/pointer_start.h"
 #include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/window_icon.h"
@@ -77,13 +78,6 @@ bool WindowHost::Open(std::string& error, const WindowStart& start) {
   // Game controllers are looked for once the first frame is out: the search (udev, the HID
   // devices) would only delay it, and a pad already plugged in is announced then as plugged in.
   startGamepad_ = start.gamepad;
-  // SDL only reads the pixels, into the window's property.
-  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<uint8_t*>(WindowIconPixels()), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
-          SDL_PIXELFORMAT_RGBA32)) {
-    SDL_SetWindowIcon(window_, surface);
-    SDL_FreeSurface(surface);
-  }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   const RendererChoice choice = ChooseRenderer(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -286,6 +280,11 @@ void WindowHost::GraphicsModeChanged(bool shown) {
   }
 }
 
+void WindowHost::PointerBeforeFirstFrame() {
+  if (const std::optional<Point> at = PointerOverWindow(window_))
+    PointerAt(WindowSurface(), at->x, at->y, PointerButtons());
+}
+
 // ---- Presentation ---------------------------------------------------------------------------
 
 void WindowHost::ShowFrame(pc::Machine& machine, bool changed) {
@@ -312,10 +311,24 @@ void WindowHost::ShowFrame(pc::Machine& machine, bool changed) {
     // desktop, which the first frame need not wait for.
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     SDL_RaiseWindow(window_);
+    // The desktop takes the icon whenever it comes; the first frame does not wait for it.
+    SetIcon();
   }
   if (startGamepad_) {
     startGamepad_ = false;
     gamepad_.Start();
+  }
+}
+
+void WindowHost::SetIcon() {
+  if (iconSet_) return;
+  iconSet_ = true;
+  // SDL only reads the pixels, into the window's property.
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(WindowIconPixels()), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+          SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
   }
 }
 

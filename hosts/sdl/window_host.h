@@ -67,6 +67,7 @@ class WindowHost : public hosts::PacedHost {
   void ShowFrame(pc::Machine& machine, bool changed) override;
   void HideHostPointer(bool hidden) override;
   void GraphicsModeChanged(bool shown) override;
+  void PointerBeforeFirstFrame() override;
   bool EveryPoll(pc::Machine& machine, hosts::PaceClock::time_point now) override;
   bool KeepsMoving() const override;
   hosts::StopRequest PendingStop() override;
@@ -77,6 +78,7 @@ class WindowHost : public hosts::PacedHost {
   bool HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
   hosts::Surface WindowSurface() const;
   void Render();
+  void SetIcon();  // once, with the first frame
   // The sharp enlargement on the CPU, for SDL's software renderer.
   void RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage);
   void StaleRows(int begin, int end);  // the frame's rows [begin, end) changed
@@ -119,6 +121,7 @@ class WindowHost : public hosts::PacedHost {
 
   // The window is shown and its first frame not yet presented: the desktop's events wait.
   bool firstFrameDue_ = false;
+  bool iconSet_ = false;
 
   Gamepad gamepad_;
   bool startGamepad_ = false;  // asked for, and started with the first frame
