@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "hosts/common/picture_layout.h"
 #include "hosts/common/present.h"
 #include "platform/machine.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -40,6 +40,8 @@ struct Page {
   window_host::Rect picture;
   std::optional<bool> pointerHidden;
   int yields = 0, waits = 0;
+  // The host's clock, which moves when the test moves it and as the page's waits pass.
+  window_host::FakeClock clock;
   // Called at each wait, as the player acting while the program waits.
   std::function<void(Page&)> onWait;
 };
@@ -81,10 +83,13 @@ void web_page_present(const uint8_t* rgba, int stageW, int stageH, int x, int y,
 void web_page_hide_pointer(int hidden) { page.pointerHidden = hidden != 0; }
 void web_page_yield() { ++page.yields; }
 int web_page_wait(int timeoutMs) {
-  (void)timeoutMs;
   ++page.waits;
   if (page.onWait) page.onWait(page);
-  return page.events.empty() ? 0 : 1;
+  if (!page.events.empty()) return 1;
+  // A wait with nothing happening lets its whole time pass (one with no limit ends at once, so
+  // that the program gets its next pass).
+  if (timeoutMs > 0) page.clock.Advance(std::chrono::milliseconds(timeoutMs));
+  return 0;
 }
 }
 
@@ -114,11 +119,12 @@ class WebHostTest : public ::testing::Test {
     pc::Int33(reset);
   }
   void Poll() { host_.Poll(*machine_); }
-  // Polls until the host draws a frame after the first presents (at most 70 a second).
+  // Polls until the host draws a frame after the first presents (at most 70 a second), the
+  // clock moving 2 ms a poll.
   void DrawnAgain(int presents) {
     for (int i = 0; i < 100 && page.presents == presents; ++i) {
       Poll();
-      if (page.presents == presents) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (page.presents == presents) page.clock.Advance(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(page.presents, presents + 1);
   }
@@ -136,7 +142,7 @@ class WebHostTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  web_host::WebHost host_;
+  web_host::WebHost host_{page.clock.Timing(window_host::kUntilInput)};
   std::unique_ptr<pc::Machine> machine_;
   std::optional<pc::MachineScope> scope_;
 };
@@ -236,7 +242,10 @@ TEST_F(WebHostTest, AFrameIsTheScreenThroughTheDacInTheWindowHostsTwoStages) {
 
 TEST_F(WebHostTest, FramesAreDrawnOnlyWhenTheScreenChangesOrThePageIsResized) {
   EnterGraphics();
-  Poll();
+  // The screen the program has drawn is shown once it waits for the player, not before.
+  int polls = 0;
+  while (page.presents == 0 && polls < 1000) Poll(), ++polls;
+  EXPECT_EQ(polls, window_host::kIdlePolls);
   const int first = page.presents;
   EXPECT_EQ(first, 1);
   for (int i = 0; i < 100; ++i) Poll();
@@ -248,26 +257,68 @@ TEST_F(WebHostTest, FramesAreDrawnOnlyWhenTheScreenChangesOrThePageIsResized) {
   EXPECT_EQ(page.presents, first + 1);
 }
 
-TEST_F(WebHostTest, EachPollGivesTheBrowserItsTurnAndAnIdleProgramWaitsForThePlayer) {
+// A turn unwinds the program's stack and costs the browser a task: a program running flat out
+// gives one per display refresh, and one at once after each frame so that the browser shows it.
+TEST_F(WebHostTest, ARunningProgramGivesTheBrowserATurnAfterEachFrameAndOncePerRefresh) {
+  EnterGraphics();
+  // Keys pressed and let go at every poll keep the program from looking idle; the picture
+  // does not change.
+  auto busyPoll = [&](int i) {
+    Queue(i % 2 ? PageEvent::KeyUp : PageEvent::KeyDown, SDL_SCANCODE_A, 'a');
+    Poll();
+    page.clock.Advance(std::chrono::milliseconds(1));
+  };
+  // Nothing is shown until the drawing has gone on for a frame period: no turn before it, and
+  // one at the poll that showed it.
+  int i = 0;
+  while (page.presents == 0 && i < 100) busyPoll(i++);
+  ASSERT_EQ(page.presents, 1) << "the first frame was never shown";
+  EXPECT_GE(i, 14);
+  EXPECT_EQ(page.yields, 1);
+  // Then none until a display refresh has passed since: 16 polls a millisecond apart, then one.
+  for (int k = 0; k < 16; ++k) busyPoll(i++);
+  EXPECT_EQ(page.yields, 1);
+  busyPoll(i++);
+  EXPECT_EQ(page.yields, 2);
+  EXPECT_EQ(page.presents, 1);
+  EXPECT_EQ(page.waits, 0);
+}
+
+// A program whose start shows nothing for long (a slow machine, a large game directory) still
+// lets the browser in, less often.
+TEST_F(WebHostTest, BeforeItsFirstFrameTheProgramGivesATurnOnceATenthOfASecond) {
+  scope_.emplace(*machine_);
+  // Text mode, keys coming: busy, with nothing to show.
+  for (int i = 0; i < 250; ++i) {
+    Queue(i % 2 ? PageEvent::KeyUp : PageEvent::KeyDown, SDL_SCANCODE_A, 'a');
+    Poll();
+    page.clock.Advance(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(page.presents, 0);
+  EXPECT_EQ(page.yields, 2);  // at 100 and 200 ms
+}
+
+TEST_F(WebHostTest, AnIdleProgramWaitsForThePlayerAndAWaitIsTheBrowsersTurn) {
   EnterGraphics();
   page.onWait = [](Page& p) {
     if (p.waits == 3)
       p.events.push_back({static_cast<int32_t>(PageEvent::KeyDown), SDL_SCANCODE_SPACE, ' ', 0});
   };
-  // The mouse driver's reset was the last change; the polls after it are quiet.
-  const int yields = page.yields;
+  // The mouse driver's reset was the last change; the polls after it are quiet, and on a clock
+  // standing still they give the browser no turn: the first is the idle wait.
   int quiet = 0;
   while (page.waits == 0 && quiet < 1000) Poll(), ++quiet;
   EXPECT_EQ(quiet, window_host::kIdlePolls);
-  EXPECT_EQ(page.yields, yields + window_host::kIdlePolls - 1);
+  EXPECT_EQ(page.yields, 0);
   // Each poll waits now; the third wait brings a key, and the count starts again.
   Poll();
   Poll();
   EXPECT_EQ(page.waits, 3);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x39}));
+  // The wait was the browser's turn: the poll after it, within a refresh, gives none.
   const int before = page.yields;
   Poll();
-  EXPECT_EQ(page.yields, before + 1);
+  EXPECT_EQ(page.yields, before);
   EXPECT_EQ(page.waits, 3);
 }
 

@@ -9,10 +9,25 @@ namespace web_host {
 
 // ---- What the paced loop asks of the page ----------------------------------------------------
 
-void WebHost::GiveTurn() { web_page_yield(); }
+void WebHost::GiveTurn() {
+  const hosts::PaceClock::time_point now = Now();
+  // Until its first frame the program has nothing for the browser to show, and its start runs
+  // on with a turn only once a kStartTurnPeriod.
+  const auto period = FramesPresented() == 0 ? hosts::PaceClock::duration(kStartTurnPeriod) : kTurnPeriod;
+  if (!turnsStarted_) {
+    turnsStarted_ = true;
+    nextTurn_ = now + period;
+  }
+  if (now < nextTurn_) return;
+  web_page_yield();
+  nextTurn_ = Now() + period;
+}
 
 bool WebHost::WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) {
-  if (web_page_wait(timeoutMs) == 0) return false;
+  const int got = web_page_wait(timeoutMs);
+  // A wait is a turn of the browser's too.
+  nextTurn_ = Now() + kTurnPeriod;
+  if (got == 0) return false;
   input |= FetchEvents(machine);
   return true;
 }
@@ -98,6 +113,8 @@ void WebHost::ShowFrame(pc::Machine& machine, bool changed) {
     }
   }
   Render();
+  // The browser shows the canvas only at its turn: the next poll gives it.
+  nextTurn_ = {};
 }
 
 void WebHost::Render() {

@@ -2,10 +2,11 @@
 // The web host: the emulated PC in a page's canvas. It is the window host's counterpart for a
 // browser, on the same paced loop: page 1 goes to the canvas through the DAC at the 4:3 shape of
 // a VGA monitor with the same sharp scaling, the page's keys and pointer go to the keyboard
-// controller and the mouse driver through the same key translation, and every poll gives the
-// browser its turn (the program runs under Asyncify, so a poll can return to the browser's
-// event loop and resume where it was).
+// controller and the mouse driver through the same key translation, and the program's polls
+// give the browser its turns (the program runs under Asyncify, so a poll can return to the
+// browser's event loop and resume where it was).
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ namespace web_host {
 
 class WebHost : public hosts::PacedHost {
  public:
-  explicit WebHost(hosts::Timing timing = {}) : PacedHost({}, std::move(timing)) {}
+  explicit WebHost(hosts::Timing timing = {}) : PacedHost({.holdUnsettled = true}, std::move(timing)) {}
 
   const pc::Frame& LastFrame() const { return *frame_; }
   bool Touch() const { return touch_; }
@@ -33,7 +34,8 @@ class WebHost : public hosts::PacedHost {
   bool WaitForEvents(pc::Machine& machine, int timeoutMs, bool& input) override;
   void ShowFrame(pc::Machine& machine, bool changed) override;
   void HideHostPointer(bool hidden) override;
-  // Every poll at which the host does not sleep gives the browser its turn.
+  // A poll at which the host does not sleep gives the browser its turn: after a frame, which
+  // it then shows, and otherwise once per kTurnPeriod of running.
   void GiveTurn() override;
 
   bool HandleEvent(pc::Machine& machine, const PageEventData& event);
@@ -43,6 +45,16 @@ class WebHost : public hosts::PacedHost {
   // The last input was a touch: the driver's cursor is left off the frames (the driver keeps
   // it shown or hidden as the program set it) until the mouse moves again.
   bool touch_ = false;
+  // A turn costs a task of the browser's and the unwinding and rewinding of the program's
+  // stack, far more than a poll, and a screen is drawn over a few dozen polls. Once a display
+  // refresh (60 a second) keeps the page as quick to answer the player as the display is to
+  // show it.
+  static constexpr auto kTurnPeriod = std::chrono::microseconds(16'667);
+  // Before the first frame the page has nothing of the program's to show; the player sees the
+  // loading line meanwhile.
+  static constexpr auto kStartTurnPeriod = std::chrono::milliseconds(100);
+  bool turnsStarted_ = false;  // the program has polled once: the turns' clock runs
+  hosts::PaceClock::time_point nextTurn_{};
   std::function<void(pc::Machine&, PageEvent)> asked_;
   std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
   std::unique_ptr<std::array<uint8_t, pc::kFrameWidth* pc::kFrameHeight* 4>> rgba_ =

@@ -1,8 +1,8 @@
 #pragma once
-// The window host on a clock that moves only when the test moves it, so its pace is tested in
-// exact steps and never depends on how busy the machine is. Its wait for events takes what SDL
-// has queued, and otherwise lets its whole time pass at once, as a wait with nothing happening
-// does; a wait with no time limit then ends too, so that the program gets its next pass.
+// The window host on a clock that moves only when the test moves it (tests/support/fake_clock.h).
+// Its wait for events takes what SDL has queued, and otherwise lets its whole time pass at once,
+// as a wait with nothing happening does; a wait with no time limit then ends too, so that the
+// program gets its next pass.
 #include <SDL.h>
 
 #include <chrono>
@@ -12,22 +12,9 @@
 #include "hosts/common/pace.h"
 #include "hosts/common/paced_host.h"
 #include "hosts/sdl/window_host.h"
+#include "tests/support/fake_clock.h"
 
 namespace window_host {
-
-class FakeClock {
- public:
-  hosts::PaceClock::time_point Now() const { return now_; }
-  void Advance(std::chrono::nanoseconds by) { now_ += by; }
-  // The host's timing on this clock.
-  hosts::Timing Timing(int longestWaitMs) {
-    return {.now = [this] { return now_; }, .longestWaitMs = longestWaitMs};
-  }
-
- private:
-  // Well past the host's first times (zero), as a steady clock is.
-  hosts::PaceClock::time_point now_ = hosts::PaceClock::time_point(std::chrono::hours(1));
-};
 
 class FakeTimeWindowHost : public WindowHost {
  public:

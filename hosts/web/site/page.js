@@ -921,6 +921,11 @@ var Module = (function () {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: status,
+    // With a status to show, emscripten starts the program a timer's tick after everything has
+    // loaded; once nothing is left to load there is none.
+    monitorRunDependencies: (left) => {
+      if (!left) delete Module.setStatus;
+    },
     onRuntimeInitialized: programReady,
     onAbort: failed,
   };

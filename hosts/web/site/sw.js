@@ -11,6 +11,15 @@ self.addEventListener("install", (event) => {
   // Every file of this version or none: a cache half filled would mix in the network's.
   event.waitUntil(
     caches.open(CACHE).then((cache) => cache.addAll(["./", ...FILES].map((f) => new Request(f, { cache: "reload" })))));
+  // Where the browser can, it takes the site's files from this version's cache itself, without
+  // waking this worker for each (which made a load wait some 30 ms for its files). Only plain
+  // addresses: one with a query is the handler's below, which looks it up without the query.
+  if (event.addRoutes) {
+    const site = new URLPattern({ protocol: self.location.protocol.slice(0, -1), hostname: self.location.hostname,
+      port: self.location.port, search: "" });
+    event.waitUntil(event.addRoutes([{ condition: { urlPattern: site, requestMethod: "GET" },
+      source: { cacheName: CACHE } }]).catch((error) => console.warn("no static routes: " + error)));
+  }
 });
 
 self.addEventListener("activate", (event) => {
