@@ -176,21 +176,18 @@ void PacedHost::PresentIfDue(pc::Machine& machine, bool settled) {
 }
 
 void PacedHost::Present(pc::Machine& machine) {
-  if (firstFrameDue_) {
-    firstFrameDue_ = false;
-    if (!replaying_) {
-      PointerBeforeFirstFrame();
-      // Delivered now, and taken as seen, so that it is in this frame and makes no second one.
-      if (feed_.Deliver(machine.mouse)) {
-        (void)watch_.Look(machine, false);
-        dirty_ = true;
-      }
+  if (firstFrameDue_ && !replaying_) {
+    PointerBeforeFirstFrame();
+    // Delivered now, and taken as seen, so that it is in this frame and makes no second one.
+    if (feed_.Deliver(machine.mouse)) {
+      (void)watch_.Look(machine, false);
+      dirty_ = true;
     }
   }
   // The frame period runs from one frame's start to the next, as a display's refresh does.
   nextPresent_ = Now() + window_host::kFramePeriod;
   ShowFrame(machine, dirty_);
-  dirty_ = redraw_ = false;
+  dirty_ = redraw_ = firstFrameDue_ = false;
   ++framesPresented_;
 }
 

@@ -137,6 +137,9 @@ class PacedHost : public pc::Host {
   void Redraw() { redraw_ = true; }
 
   bool Shown() const { return shown_; }
+  // The program is in graphics mode and its first frame there not yet shown (still so while
+  // ShowFrame shows it).
+  bool FirstFrameDue() const { return firstFrameDue_; }
   uint16_t PointerButtons() const { return buttons_; }
   void SetPointerButtons(uint16_t buttons) { buttons_ = buttons; }
   window_host::MouseFeed& Feed() { return feed_; }

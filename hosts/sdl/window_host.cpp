@@ -155,7 +155,7 @@ bool WindowHost::FetchEvents(pc::Machine& machine) {
   // desktop's first events (the focus it gives, the pointer's entry, whose hiding looks through
   // the cursor themes) cost a millisecond or two of round trips, and wait, in order, until the
   // frame is out.
-  if (firstFrameDue_) {
+  if (FirstFrameDue()) {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
       input |= HandleEvent(machine, event);
     return input;
@@ -272,7 +272,6 @@ void WindowHost::GraphicsModeChanged(bool shown) {
     drawWhole_ = true;
     SDL_ShowWindow(window_);
     if (placed_) KeepFrameOnDisplay();
-    firstFrameDue_ = true;
   } else {
     // Text mode again: the program is about to end, and a DOS screen has nothing more to show.
     endPlace_ = Place();
@@ -304,8 +303,7 @@ void WindowHost::ShowFrame(pc::Machine& machine, bool changed) {
     SDL_UpdateTexture(screen_, nullptr, frame_->data(), pc::kFrameWidth * 4);
   }
   Render();
-  if (firstFrameDue_) {
-    firstFrameDue_ = false;
+  if (FirstFrameDue()) {
     // SDL's X11 driver writes the size hints afresh as it maps the window, without the
     // minimum; set again now, it reaches the window manager. Both are round trips to the
     // desktop, which the first frame need not wait for.
@@ -321,8 +319,6 @@ void WindowHost::ShowFrame(pc::Machine& machine, bool changed) {
 }
 
 void WindowHost::SetIcon() {
-  if (iconSet_) return;
-  iconSet_ = true;
   // SDL only reads the pixels, into the window's property.
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
           const_cast<uint8_t*>(WindowIconPixels()), kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,

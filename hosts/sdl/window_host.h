@@ -78,7 +78,7 @@ class WindowHost : public hosts::PacedHost {
   bool HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
   hosts::Surface WindowSurface() const;
   void Render();
-  void SetIcon();  // once, with the first frame
+  void SetIcon();  // with the first frame
   // The sharp enlargement on the CPU, for SDL's software renderer.
   void RenderScaledOnCpu(int outW, int outH, const Rect& picture, Point stage);
   void StaleRows(int begin, int end);  // the frame's rows [begin, end) changed
@@ -118,10 +118,6 @@ class WindowHost : public hosts::PacedHost {
   int staleBegin_ = 0, staleEnd_ = pc::kFrameHeight;
   std::unique_ptr<pc::FrameXrgb> frame_ = std::make_unique<pc::FrameXrgb>();
   std::unique_ptr<pc::FrameXrgb> composing_ = std::make_unique<pc::FrameXrgb>();  // the next frame_
-
-  // The window is shown and its first frame not yet presented: the desktop's events wait.
-  bool firstFrameDue_ = false;
-  bool iconSet_ = false;
 
   Gamepad gamepad_;
   bool startGamepad_ = false;  // asked for, and started with the first frame
