@@ -9,11 +9,4 @@ program="$build/window_host_pointer_start_test"
 source "$source_dir/tests/support/window_game.sh"
 window_test_needs
 window_test_setup pointer_start
-# Each case in a process of its own, as the window host starts SDL once. The X libraries behind
-# SDL keep memory for the life of the process.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-status=0
-for test in $("$program" --gtest_list_tests | sed -n 's/^  //p'); do
-  "$program" --gtest_filter="PointerStartTest.$test" || status=1
-done
-exit $status
+run_cases_apart PointerStartTest
