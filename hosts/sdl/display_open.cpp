@@ -2,11 +2,48 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace window_host {
 
 namespace {
+
+// Xlib's input method reads the locale's compose table as SDL's X11 video starts: thousands of
+// lines a character at a time, a fifth of the time from the start to the first frame. The table
+// makes text of key sequences, and the host takes keys, not text (it stops SDL's text input),
+// so the display is opened with an empty one. The variable is put back at once: nothing the
+// host starts later meets it.
+class NoComposeTable {
+ public:
+  NoComposeTable() {
+#if defined(VORTELLAN_X11)
+    if (const char* own = std::getenv(kVariable)) saved_ = own;
+    setenv(kVariable, "/dev/null", 1);
+#endif
+  }
+  ~NoComposeTable() {
+#if defined(VORTELLAN_X11)
+    if (saved_)
+      setenv(kVariable, saved_->c_str(), 1);
+    else
+      unsetenv(kVariable);
+#endif
+  }
+  NoComposeTable(const NoComposeTable&) = delete;
+  NoComposeTable& operator=(const NoComposeTable&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "XCOMPOSEFILE";
+  std::optional<std::string> saved_;
+};
+
+// SDL's video brought up (SDL_Init is this same call).
+bool VideoStarted() {
+  NoComposeTable noTable;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 std::string Env(const char* name) {
   const char* value = SDL_getenv(name);
@@ -23,7 +60,7 @@ bool Invisible(std::string_view driver) {
 
 bool OpenDisplay(std::string& error) {
   if (!Env("SDL_VIDEODRIVER").empty()) {
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    if (VideoStarted()) return true;
     error = SDL_GetError();
     return false;
   }
@@ -35,7 +72,7 @@ bool OpenDisplay(std::string& error) {
     // would say so on standard error itself.
     if (driver == "wayland" && Env("WAYLAND_DISPLAY").empty() && Env("XDG_RUNTIME_DIR").empty()) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    if (VideoStarted()) return true;
     tried += (tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
   }
   const std::string display = Env("DISPLAY");
@@ -50,7 +87,7 @@ bool ReopenDisplay(std::string& error) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (driver.empty()) return OpenDisplay(error);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (VideoStarted()) return true;
   error = SDL_GetError();
   return false;
 }
