@@ -5,9 +5,10 @@
 
 SITE_DIR is build-web/site, HEADLESS_PROGRAM the scripted host (build/vortellan-headless),
 whose shots are what the canvas must show. Checks: the site's size (at most 600 KB, 250 KB
-gzipped); the main menu appears within a second, and its canvas pixels, read through the 4:3
-mapping, are the scripted host's shot of the same state, again after the page is resized and on
-a HiDPI screen; an idle menu draws nothing; full screen on the button and on Alt+Enter; the
+gzipped); the main menu appears within a second, and its canvas pixels, read at each screen
+pixel's block, are the scripted host's shot of the same state, again after the page is resized
+and on a HiDPI screen, as is the page's screenshot where the 4:3 picture belongs; an idle menu
+draws nothing; full screen on the button and on Alt+Enter; the
 pointer hidden over the picture; the typical run clicked on the canvas ends with "fly world 6"
 and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports the quit and the
 17-byte form; an author's directory dropped on the page (another MAIN.PCX) is what the menu
@@ -65,8 +66,6 @@ def scripted_menu(headless, game, work, name):
     return read_png_rgb(os.path.join(directory, "menu.png"))
 
 
-# The canvas through the 4:3 mapping: the largest 4:3 rectangle centred in the canvas holds the
-# screen, and each screen pixel is read at its middle (integer arithmetic as the host's layout).
 # The canvas holds the picture enlarged by whole multiples (each screen pixel a block of one
 # size), which the browser stretches over the picture's place: the canvas's content box, its
 # padding the bars on either side.
