@@ -96,7 +96,7 @@ def settled(browser):
 
 def static_page(site_dir, menu_png, into):
     """The floor a page of this layout cannot load under: the site's own index.html with the
-    main menu as a PNG (the canvas as the page drew it) in the canvas's place and no script but
+    main menu as a PNG (the canvas's box as the page shows it) in the canvas's place and no script but
     the one that notes when the picture is there (nor the program's preloads), beside the manifest
     and icon it links."""
     with open(os.path.join(site_dir, "index.html")) as f:
@@ -166,10 +166,15 @@ def main():
         after = browser.evaluate("[Module.page.tasks, Module.page.waits, Module.page.framesDrawn]")
         # The static page, loaded as often under the same server, from the menu as it
         # stands (measured last, so that its renderer's exit falls in no idle measure).
-        shot = browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
+        # The menu as the page shows it (the canvas's box, bars and all, as the browser stretched
+        # the canvas over it), one PNG pixel a device pixel.
+        box = browser.evaluate("(() => { const b = document.getElementById('screen').getBoundingClientRect();"
+                               " return [b.left, b.top, b.width, b.height]; })()")
+        shot = browser.page_call("Page.captureScreenshot", format="png", clip={
+            "x": box[0], "y": box[1], "width": box[2], "height": box[3], "scale": 1})["data"]
         browser.navigate("about:blank")
         static_dir = tempfile.mkdtemp(prefix="vortellan-static-page-")
-        static_page(site_dir, base64.b64decode(shot.split(",", 1)[1]), static_dir)
+        static_page(site_dir, base64.b64decode(shot), static_dir)
         static_site = chromium_page.Site(static_dir, handler_class=GzipHandler)
         static_ms = []
         try:

@@ -268,20 +268,50 @@ TEST_F(WebHostTest, ARunningProgramGivesTheBrowserATurnAfterEachFrameAndOncePerR
     Poll();
     page.clock.Advance(std::chrono::milliseconds(1));
   };
-  // Nothing is shown until the drawing has gone on for a frame period: no turn before it, and
-  // one at the poll that showed it.
+  // The first screen of a program that never settles is shown after its hold (the turns before
+  // it come a tenth of a second apart), with one turn at the poll that showed it.
   int i = 0;
-  while (page.presents == 0 && i < 100) busyPoll(i++);
+  while (page.presents == 0 && i < 1000) busyPoll(i++);
   ASSERT_EQ(page.presents, 1) << "the first frame was never shown";
-  EXPECT_GE(i, 14);
-  EXPECT_EQ(page.yields, 1);
+  EXPECT_EQ(i, 251);
+  EXPECT_EQ(page.yields, 3);  // at 100 and 200 ms, and at the frame
   // Then none until a display refresh has passed since: 16 polls a millisecond apart, then one.
   for (int k = 0; k < 16; ++k) busyPoll(i++);
-  EXPECT_EQ(page.yields, 1);
+  EXPECT_EQ(page.yields, 3);
   busyPoll(i++);
-  EXPECT_EQ(page.yields, 2);
+  EXPECT_EQ(page.yields, 4);
   EXPECT_EQ(page.presents, 1);
+  // A later change is held only a frame period: the 15th poll after it shows it.
+  machine_->vga.memory[0] ^= 0x0f;
+  const int changedAt = i;
+  while (page.presents == 1 && i < changedAt + 100) busyPoll(i++);
+  EXPECT_EQ(page.presents, 2);
+  EXPECT_EQ(i - changedAt, 16);
   EXPECT_EQ(page.waits, 0);
+}
+
+// Code compiled by the browser as it first runs makes the program slow over its first screen:
+// its steps (the picture, then its buttons, then the pointer) come more than a frame period
+// apart, and are shown together once the program waits for the player.
+TEST_F(WebHostTest, TheFirstScreenIsShownWholeOnceTheProgramWaitsThoughItsStepsComeSlowly) {
+  EnterGraphics();
+  machine_->vga.dac[15 * 3 + 0] = 63;
+  machine_->vga.dacGeneration++;
+  for (int step = 0; step < 3; ++step) {
+    machine_->vga.memory[step * 1000] = 15;
+    for (int k = 0; k < 3; ++k) {
+      Poll();
+      page.clock.Advance(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_EQ(page.presents, 0) << "a step of the first screen was shown before the program waited";
+  int polls = 0;
+  while (page.presents == 0 && polls < 1000) Poll(), ++polls;
+  ASSERT_EQ(page.presents, 1);
+  EXPECT_LE(polls, window_host::kIdlePolls);
+  // Colour 15 is red here; the screen around it is black.
+  for (int step = 0; step < 3; ++step) EXPECT_EQ(page.rgba[step * 1000 * 4], 255) << "step " << step;
+  EXPECT_EQ(page.rgba[1 * 4], 0);
 }
 
 // A program whose start shows nothing for long (a slow machine, a large game directory) still

@@ -5,9 +5,10 @@
 
 SITE_DIR is build-web/site, HEADLESS_PROGRAM the scripted host (build/vortellan-headless),
 whose shots are what the canvas must show. Checks: the site's size (at most 600 KB, 250 KB
-gzipped); the main menu appears within a second, and its canvas pixels, read through the 4:3
-mapping, are the scripted host's shot of the same state, again after the page is resized and on
-a HiDPI screen; an idle menu draws nothing; full screen on the button and on Alt+Enter; the
+gzipped); the main menu appears within a second, and its canvas pixels, read at each screen
+pixel's block, are the scripted host's shot of the same state, again after the page is resized
+and on a HiDPI screen, as is the page's screenshot where the 4:3 picture belongs; an idle menu
+draws nothing; full screen on the button and on Alt+Enter; the
 pointer hidden over the picture; the typical run clicked on the canvas ends with "fly world 6"
 and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports the quit and the
 17-byte form; an author's directory dropped on the page (another MAIN.PCX) is what the menu
@@ -65,32 +66,54 @@ def scripted_menu(headless, game, work, name):
     return read_png_rgb(os.path.join(directory, "menu.png"))
 
 
-# The canvas through the 4:3 mapping: the largest 4:3 rectangle centred in the canvas holds the
-# screen, and each screen pixel is read at its middle (integer arithmetic as the host's layout).
+# The canvas holds the picture enlarged by whole multiples (each screen pixel a block of one
+# size), which the browser stretches over the picture's place: the canvas's content box, its
+# padding the bars on either side.
 LAYOUT_JS = """
-  const c = document.getElementById('screen'), W = c.width, H = c.height;
-  let w, h;
-  if (W * 3 <= H * 4) { w = W; h = Math.floor(W * 3 / 4); } else { h = H; w = Math.floor(H * 4 / 3); }
-  const x0 = Math.floor((W - w) / 2), y0 = Math.floor((H - h) / 2);
+  const c = document.getElementById('screen'), W = c.width, H = c.height, style = getComputedStyle(c);
+  const [top, right, bottom, left] = ['Top', 'Right', 'Bottom', 'Left'].map((side) => parseFloat(style['padding' + side]));
 """
 SAMPLE_JS = "(() => {" + LAYOUT_JS + """
   const d = c.getContext('2d').getImageData(0, 0, W, H).data;
   let out = '';
   for (let sy = 0; sy < 200; ++sy)
     for (let sx = 0; sx < 320; ++sx) {
-      const i = ((y0 + Math.floor((sy + 0.5) * h / 200)) * W + x0 + Math.floor((sx + 0.5) * w / 320)) * 4;
+      const i = (Math.floor((sy + 0.5) * H / 200) * W + Math.floor((sx + 0.5) * W / 320)) * 4;
       out += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
     }
   return btoa(out);
 })()"""
 POINT_JS = "((sx, sy) => {" + LAYOUT_JS + """
   const box = c.getBoundingClientRect();
-  return [box.left + (x0 + (sx + 0.5) * w / 320) * box.width / W, box.top + (y0 + (sy + 0.5) * h / 200) * box.height / H];
+  return [box.left + left + (sx + 0.5) * (box.width - left - right) / 320,
+          box.top + top + (sy + 0.5) * (box.height - top - bottom) / 200];
 })(%d, %d)"""
+# The device pixels the page lays the picture out in (the canvas's box, bars and all).
+OUT_JS = "Module.page.canvasSize().slice(2)"
 
 
 def canvas_pixels(browser):
     return base64.b64decode(browser.evaluate(SAMPLE_JS))
+
+
+def shown_pixels(browser):
+    """The screen as the browser shows it, the canvas stretched over the picture's place: the
+    page's screenshot (one device pixel a point) read at the middle of each screen pixel."""
+    points = browser.evaluate("""(() => {
+  // Where the picture belongs: the largest 4:3 rectangle centred in the canvas's box.
+  const box = document.getElementById('screen').getBoundingClientRect(), W = box.width, H = box.height;
+  let w, h;
+  if (W * 3 <= H * 4) { w = W; h = Math.floor(W * 3 / 4); } else { h = H; w = Math.floor(H * 4 / 3); }
+  const x0 = box.left + Math.floor((W - w) / 2), y0 = box.top + Math.floor((H - h) / 2), out = [];
+  for (let sy = 0; sy < 200; ++sy)
+    for (let sx = 0; sx < 320; ++sx)
+      out.push(Math.floor(x0 + (sx + 0.5) * w / 320), Math.floor(y0 + (sy + 0.5) * h / 200));
+  return out;
+})()""")
+    shot = base64.b64decode(browser.page_call("Page.captureScreenshot", format="png")["data"])
+    width = struct.unpack(">I", shot[16:20])[0]
+    rgb = png_rgb_of(shot)
+    return b"".join(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] for x, y in zip(points[0::2], points[1::2]))
 
 
 def differing(a, b):
@@ -573,7 +596,7 @@ def main():
         menu_ms = browser.evaluate("Module.page.lastFrameMs")
         check("the main menu is visible %.0f ms after the page started loading (under 1000)" % menu_ms,
               menu_ms < 1000)
-        size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
+        size = browser.evaluate(OUT_JS)
         pixels = canvas_pixels(browser)
         check("the canvas (%dx%d) shows the scripted host's main menu, pixel for pixel (%d differ)"
               % (size[0], size[1], differing(pixels, demo_menu)), pixels == demo_menu)
@@ -589,25 +612,27 @@ def main():
         # The page resized, wider than 4:3: bars at the sides, the same screen in the middle.
         browser.page_call("Emulation.setDeviceMetricsOverride", width=900, height=600, deviceScaleFactor=1,
                           mobile=False)
-        ok = browser.wait_for("Module.page.framesDrawn > %d && document.getElementById('screen').width === 900"
-                              % frames, PATIENCE)
+        ok = browser.wait_for("Module.page.framesDrawn > %d && %s[0] === 900" % (frames, OUT_JS), PATIENCE)
         settle(browser)
         pixels = canvas_pixels(browser) if ok else b""
         check("the page resized to 900 x 600 draws the menu again, pixel for pixel (%d differ)"
               % differing(pixels, demo_menu), bool(ok) and pixels == demo_menu)
+        shown = shown_pixels(browser) if ok else b""
+        check("and shows it stretched over the 4:3 picture between bars, each screen pixel's middle"
+              " its colour (%d differ)" % differing(shown, demo_menu), bool(ok) and shown == demo_menu)
 
         # A HiDPI screen: the canvas has the display's own pixels, two to a point.
         browser.page_call("Emulation.setDeviceMetricsOverride", width=700, height=500, deviceScaleFactor=2,
                           mobile=False)
-        ok = browser.wait_for("document.getElementById('screen').width === 1400", PATIENCE)
+        ok = browser.wait_for(OUT_JS + "[0] === 1400", PATIENCE)
         settle(browser)
         pixels = canvas_pixels(browser) if ok else b""
         check("on a HiDPI screen the canvas (%s) draws the menu, pixel for pixel (%d differ)"
-              % (browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]"),
+              % (browser.evaluate(OUT_JS),
                  differing(pixels, demo_menu)), bool(ok) and pixels == demo_menu)
         browser.page_call("Emulation.setDeviceMetricsOverride", width=900, height=600, deviceScaleFactor=1,
                           mobile=False)
-        browser.wait_for("document.getElementById('screen').width === 900", PATIENCE)
+        browser.wait_for(OUT_JS + "[0] === 900", PATIENCE)
         settle(browser)
 
         # Full screen on the page's button and on Alt+Enter, and back.

@@ -171,7 +171,8 @@ void PacedHost::PresentIfDue(pc::Machine& machine, bool settled) {
   const PaceClock::time_point now = Now();
   if (now < nextPresent_) return;
   // A program that changes the picture all the time is still shown at the frame rate.
-  if (dirty_ && !settled && now - dirtySince_ < window_host::kFramePeriod) return;
+  const std::chrono::nanoseconds hold = firstFrameDue_ ? pace_.firstFrameHold : window_host::kFramePeriod;
+  if (dirty_ && !settled && now - dirtySince_ < hold) return;
   Present(machine);
 }
 

@@ -61,6 +61,10 @@ class PacedHost : public pc::Host {
     // shown last) waits until the program waits for the player, up to a frame period, so the
     // player is not shown the steps.
     bool holdUnsettled = false;
+    // The first frame's hold, where it is longer: a program whose code is made ready as it first
+    // runs (the browser's) takes several frame periods over its first screen, and would show
+    // the player each of its steps in turn.
+    std::chrono::nanoseconds firstFrameHold = window_host::kFramePeriod;
   };
   explicit PacedHost(Pace pace, Timing timing = {}) : pace_(pace), timing_(std::move(timing)) {}
 

@@ -20,7 +20,8 @@ namespace web_host {
 
 class WebHost : public hosts::PacedHost {
  public:
-  explicit WebHost(hosts::Timing timing = {}) : PacedHost({.holdUnsettled = true}, std::move(timing)) {}
+  explicit WebHost(hosts::Timing timing = {})
+      : PacedHost({.holdUnsettled = true, .firstFrameHold = kFirstFrameHold}, std::move(timing)) {}
 
   const pc::Frame& LastFrame() const { return *frame_; }
   bool Touch() const { return touch_; }
@@ -53,6 +54,10 @@ class WebHost : public hosts::PacedHost {
   // Before the first frame the page has nothing of the program's to show; the player sees the
   // loading line meanwhile.
   static constexpr auto kStartTurnPeriod = std::chrono::milliseconds(100);
+  // The program's first screen (the main menu: its picture, its buttons, the pointer) takes the
+  // browser a few dozen milliseconds while its code is compiled on first use; shown as it
+  // settles, it comes as one frame. A first screen that never settles is shown after this.
+  static constexpr auto kFirstFrameHold = std::chrono::milliseconds(250);
   bool turnsStarted_ = false;  // the program has polled once: the turns' clock runs
   hosts::PaceClock::time_point nextTurn_{};
   std::function<void(pc::Machine&, PageEvent)> asked_;

@@ -6,6 +6,19 @@
 "use strict";
 
 var Module = (function () {
+  // The program's code is compiled as soon as this script runs, from the download the page's
+  // preload started and while the rest of the page is still being read, rather than once
+  // vortellan.js has come and run. (Without streaming compilation emscripten's own way stands.)
+  function fetchCode() {
+    return fetch("vortellan.wasm", { credentials: "same-origin" }).then((response) => {
+      if (!response.ok) throw new Error("vortellan.wasm: " + response.status + " " + response.statusText);
+      return response;
+    });
+  }
+  const compiled = typeof WebAssembly === "object" && typeof WebAssembly.compileStreaming === "function" &&
+    location.protocol !== "file:" ? fetchCode().then((response) => WebAssembly.compileStreaming(response).catch(
+      // A server that sends the code as another type refuses streaming: the bytes then come whole.
+      () => fetchCode().then((again) => again.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)))) : null;
   const SCREEN_W = 320, SCREEN_H = 200;
   const EVENT = { keyDown: 1, keyUp: 2, pointerMove: 3, pointerButton: 4, focusLost: 5, resized: 6, stop: 7,
     pointerKind: 8, recording: 9, report: 10, screenshot: 11 };
@@ -17,8 +30,8 @@ var Module = (function () {
   screen.height = SCREEN_H;
   const screenContext = screen.getContext("2d", { alpha: false });
   const image = screenContext.createImageData(SCREEN_W, SCREEN_H);
-  const sharp = document.createElement("canvas");
-  const sharpContext = sharp.getContext("2d", { alpha: false });
+  // The page's device pixels under the canvas, which the host lays the picture out in.
+  let outW = 0, outH = 0, placed = "";
 
   // ---- The host's side: events, waits, frames --------------------------------------------
 
@@ -60,7 +73,7 @@ var Module = (function () {
     // The program sleeps until the player does something, with nothing of theirs queued.
     waitingForPlayer: () => waiting !== null && waitForever && !events.length,
     nextEvent: () => events.shift(),
-    canvasSize: () => [canvas.clientWidth, canvas.clientHeight, canvas.width, canvas.height],
+    canvasSize: () => [canvas.clientWidth, canvas.clientHeight, outW, outH],
     nextTask,
     waitForEvent(timeoutMs, wakeUp) {
       ++page.waits;
@@ -77,24 +90,18 @@ var Module = (function () {
     present(rgba, stageW, stageH, x, y, w, h) {
       image.data.set(rgba);
       screenContext.putImageData(image, 0, 0);
-      let source = screen;
-      // The window host's two stages: whole multiples without smoothing, then the smooth rest.
-      if (stageW !== w || stageH !== h) {
-        if (sharp.width !== stageW || sharp.height !== stageH) {
-          sharp.width = stageW;
-          sharp.height = stageH;
-        }
-        sharpContext.imageSmoothingEnabled = false;
-        sharpContext.drawImage(screen, 0, 0, stageW, stageH);
-        source = sharp;
-        context.imageSmoothingEnabled = true;
-        context.imageSmoothingQuality = "low";
-      } else {
-        context.imageSmoothingEnabled = false;
+      // The window host's two stages: the canvas holds the first, whole multiples without
+      // smoothing; the browser stretches it over the picture's place as it shows it, smoothly
+      // (on the GPU where there is one), the padding around it the bars on either side.
+      if (canvas.width !== stageW || canvas.height !== stageH) {
+        canvas.width = stageW;
+        canvas.height = stageH;
       }
-      context.fillStyle = "#000";
-      context.fillRect(0, 0, canvas.width, canvas.height);
-      context.drawImage(source, x, y, w, h);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(screen, 0, 0, stageW, stageH);
+      const across = canvas.clientWidth / outW, down = canvas.clientHeight / outH;
+      const place = [y * down, (outW - x - w) * across, (outH - y - h) * down, x * across].map((v) => v + "px").join(" ");
+      if (place !== placed) canvas.style.padding = placed = place;
       page.lastFrameMs = performance.now();
       if (!page.framesDrawn++ && !page.firstFrameMs) page.firstFrameMs = page.lastFrameMs;
       loading.classList.add("done");
@@ -136,12 +143,13 @@ var Module = (function () {
     const ratio = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(canvas.clientWidth * ratio));
     const h = Math.max(1, Math.round(canvas.clientHeight * ratio));
-    if (canvas.width === w && canvas.height === h) return;
-    canvas.width = w;
-    canvas.height = h;
+    if (outW === w && outH === h) return;
+    outW = w;
+    outH = h;
     queue(EVENT.resized);
   }
-  new ResizeObserver(fitCanvas).observe(canvas);
+  // The canvas's whole box, bars and all: its padding, the picture's place, follows the frames.
+  new ResizeObserver(fitCanvas).observe(canvas, { box: "border-box" });
   // Moving to a screen of another density changes the device pixels, not the page's size.
   function watchDensity() {
     matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)").addEventListener("change", () => {
@@ -928,5 +936,9 @@ var Module = (function () {
     },
     onRuntimeInitialized: programReady,
     onAbort: failed,
+    instantiateWasm: compiled ? (imports, receive) => {
+      compiled.then((module) => WebAssembly.instantiate(module, imports)).then(receive, failed);
+      return {};
+    } : undefined,
   };
 })();
