@@ -1,5 +1,5 @@
 // The window host's answers to the X server's errors, on a real X server (run under Xvfb by
-// window_host_display_errors_xvfb_test.sh; skipped where no X display is named).
+// window_host_x_cases_xvfb_test.sh; skipped where no X display is named).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The window host's display as it opens, on a real X server (run under Xvfb by
-// window_host_display_open_xvfb_test.sh; skipped where no X display is named). Xlib's input
+// window_host_x_cases_xvfb_test.sh; skipped where no X display is named). Xlib's input
 // method reads the locale's compose table as SDL's X11 video starts: the host takes keys, not
 // text, and opens the display without one.
 #include <SDL.h>

@@ -1,5 +1,5 @@
 // Where the program's pointer starts when the desktop's pointer is already over the window, on
-// a real X server (run under Xvfb by window_host_pointer_start_xvfb_test.sh; skipped where no X
+// a real X server (run under Xvfb by window_host_x_cases_xvfb_test.sh; skipped where no X
 // display is named). The desktop says where its pointer is only after the window is shown, so
 // without asking at once the first frame shows the driver's pointer where its reset left it.
 #include <gtest/gtest.h>

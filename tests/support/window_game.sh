@@ -170,14 +170,15 @@ window_test_setup() {
   export SDL_RENDER_DRIVER=software
 }
 
-# run_cases_apart SUITE: each case of the GoogleTest program $program's SUITE in a process of its
-# own, as the window host starts SDL once a process; answers 1 when any failed. The X libraries
+# run_cases_apart PROGRAM: each case of the GoogleTest program PROGRAM in a process of its own,
+# as the window host starts SDL once a process; answers 1 when any failed. The X libraries
 # behind SDL keep memory for the life of the process, so leaks are not checked.
 run_cases_apart() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   local failed=0 test
-  for test in $("$program" --gtest_list_tests | sed -n 's/^  //p'); do
-    "$program" --gtest_filter="$1.$test" || failed=1
+  # The listing names each suite ("Suite.") and then its cases, indented.
+  for test in $("$1" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }'); do
+    "$1" --gtest_filter="$test" || failed=1
   done
   return $failed
 }
