@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const std::filesystem::path& path);
+// Wine's start of a process fails now and then on a loaded machine: the new process ends while
+// wine sets it up, before any of its own code runs, and CreateProcessW answers
+// ERROR_INTERNAL_ERROR, which Windows itself gives for no start. start (a CreateProcessW) is
+// then called again, three times in all; any other failure, and the last, is answered as it
+// came, with the system's error left for GetLastError.
+bool StartTryingAgain(const std::function<bool()>& start);
+// The words the seam gives for that failure, which a test of the seam's own runs tries again.
+bool IsWineStartFailure(const std::string& problem);
 #else
 
 inline IoCounts IoOf(const std::string& procIo) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/os/error.h"
 #include "tests/support/process_io.h"
 
 namespace {
@@ -35,7 +36,37 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
   line += L'"';
 }
 
+// Why a call of the runner's own failed, for the test's output: a run that never started must
+// not read as a program that failed without a word.
+std::string Failed(const char* call) {
+  const DWORD code = GetLastError();
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string line = std::string("[test runner] ") + call + " failed: error " + std::to_string(code);
+  if (text) {
+    line += ": ";
+    for (const wchar_t* c = text; *c; ++c)
+      if (*c != L'\r' && *c != L'\n') line += *c < 0x80 ? static_cast<char>(*c) : '?';
+    LocalFree(text);
+  }
+  return line + "\n";
+}
+
 }  // namespace
+
+bool StartTryingAgain(const std::function<bool()>& start) {
+  for (int attempt = 1;; ++attempt) {
+    if (start()) return true;
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) return false;
+  }
+}
+
+bool IsWineStartFailure(const std::string& problem) {
+  const std::string words = pc::os::Describe(pc::os::Error{pc::os::ErrorKind::Other, ERROR_INTERNAL_ERROR});
+  return problem.size() >= words.size() &&
+         problem.compare(problem.size() - words.size(), words.size(), words) == 0;
+}
 
 FileStamp StampOf(const std::filesystem::path& path) {
   FileStamp stamp;
@@ -69,7 +100,10 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::p
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    run.errors = Failed("CreatePipe");
+    return run;
+  }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   const HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                   OPEN_EXISTING, 0, nullptr);
@@ -80,12 +114,14 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::p
   startup.hStdOutput = null;
   startup.hStdError = writeEnd;
   PROCESS_INFORMATION child{};
-  const bool started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
-                     dir.native().c_str(), &startup, &child);
+  const bool started = StartTryingAgain([&] {
+    return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                          block.data(), dir.native().c_str(), &startup, &child) != 0;
+  });
   CloseHandle(writeEnd);
   CloseHandle(null);
   if (!started) {
+    run.errors = Failed("CreateProcessW");
     CloseHandle(readEnd);
     return run;
   }
@@ -122,7 +158,12 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::p
       lines += run.errors[i];
   run.errors = std::move(lines);
   DWORD code = 0;
-  if (!run.timedOut && GetExitCodeProcess(child.hProcess, &code)) run.status = static_cast<int>(code);
+  if (!run.timedOut) {
+    if (GetExitCodeProcess(child.hProcess, &code))
+      run.status = static_cast<int>(code);
+    else
+      run.errors += Failed("GetExitCodeProcess");
+  }
   CloseHandle(readEnd);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);

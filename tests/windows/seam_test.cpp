@@ -26,6 +26,7 @@
 #include "platform/os/stop_signals.h"
 #include "platform/pc.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
@@ -227,7 +228,9 @@ TEST_F(WindowsSeamTest, ACommandsWordsReachItsProgramAsTheyStand) {
     fs::remove(Dir() / "words");
     std::vector<std::string> command = {program.string()};
     command.insert(command.end(), words.begin(), words.end());
-    const pc::os::CommandEnd end = pc::os::RunCommand(command, Dir());
+    pc::os::CommandEnd end = pc::os::RunCommand(command, Dir());
+    for (int again = 0; again < 2 && IsWineStartFailure(end.problem); ++again)
+      end = pc::os::RunCommand(command, Dir());
     EXPECT_EQ(end.problem, "");
     EXPECT_EQ(end.status, 40 + static_cast<int>(words.size()));
     EXPECT_EQ(end.signal, 0);
@@ -235,6 +238,42 @@ TEST_F(WindowsSeamTest, ACommandsWordsReachItsProgramAsTheyStand) {
     for (const std::string& word : words) expected += word + '\0';
     EXPECT_EQ(Get(Dir() / "words"), expected);
   }
+}
+
+// The tests' own starts of a process try again only after wine's failed start, and only twice.
+TEST(WineStartFailure, OnlyItIsTriedAgainAndNoMoreThanTwice) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> answers;  // 0 a start, else the failure's error
+    bool started;
+    size_t calls;
+  };
+  const Case cases[] = {
+      {"started at once", {0}, true, 1},
+      {"wine's failure, then a start", {ERROR_INTERNAL_ERROR, 0}, true, 2},
+      {"wine's failure every time",
+       {ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, 0},
+       false,
+       3},
+      {"a program not there", {ERROR_FILE_NOT_FOUND, 0}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t calls = 0;
+    const bool started = StartTryingAgain([&] {
+      const DWORD answer = c.answers[calls++];
+      SetLastError(answer);
+      return answer == 0;
+    });
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(calls, c.calls);
+  }
+  const std::string words = pc::os::Describe(pc::os::Error{pc::os::ErrorKind::Other, ERROR_INTERNAL_ERROR});
+  EXPECT_TRUE(IsWineStartFailure("Z:/tests/show_words.exe: " + words));
+  EXPECT_FALSE(
+      IsWineStartFailure("Z:/tests/show_words.exe: " +
+                         pc::os::Describe(pc::os::Error{pc::os::ErrorKind::NotFound, ERROR_FILE_NOT_FOUND})));
+  EXPECT_FALSE(IsWineStartFailure(""));
 }
 
 // A program or a directory that is not there is a problem with the system's words, and the
@@ -272,9 +311,10 @@ TEST_F(WindowsSeamTest, DeadTemporariesAreThoseOfEndedProcesses) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             Dir().native().c_str(), &startup, &child))
-      << GetLastError();
+  ASSERT_TRUE(StartTryingAgain([&] {
+    return CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          Dir().native().c_str(), &startup, &child) != 0;
+  })) << GetLastError();
   CloseHandle(child.hThread);
   WaitForSingleObject(child.hProcess, INFINITE);
   const unsigned long ended = child.dwProcessId;
