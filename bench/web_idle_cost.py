@@ -142,6 +142,11 @@ def main():
         return 1
     site = chromium_page.Site(site_dir, handler_class=GzipHandler)
     browser = chromium_page.Browser(1280, 1000)
+    # Timed as a player's browser runs the page, with no DevTools client taking its console:
+    # while one does (the runtime's events on), the engine keeps a stack trace of every
+    # exception thrown, caught or not, and emscripten's file system throws one for each name it
+    # looks up and does not find (some 11 ms of a load here). The static page is timed the same.
+    browser.page_call("Runtime.disable")
     try:
         load_ms = menu_loads(browser, site.url, LOADS)
         throttled = []
