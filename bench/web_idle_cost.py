@@ -26,6 +26,7 @@ core; throttled, under 1 s and 3 s.
 import base64
 import gzip
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -103,10 +104,10 @@ def static_page(site_dir, menu_png, into):
         html = f.read()
     canvas = html[html.index("<canvas id=\"screen\""):html.index("</canvas>") + len("</canvas>")]
     html = html.replace(canvas, "<img id=\"screen\" src=\"menu.png\" alt=\"\">")
-    scripts = html[html.index("<script"):html.rindex("</script>") + len("</script>")]
-    html = html.replace(scripts, "<script>document.getElementById('loading').className = 'done';\n"
+    html = re.sub(r"<script[^>]*>.*?</script>\n?", "", html, flags=re.S)
+    html = html.replace("</body>", "<script>document.getElementById('loading').className = 'done';\n"
                         "document.getElementById('screen').decode().then(() => { window.menuMs = performance.now(); });"
-                        "</script>")
+                        "</script>\n</body>")
     html = "".join(line for line in html.splitlines(True) if "rel=\"preload\"" not in line)
     for name in ("manifest.webmanifest", "icon-192.png"):
         shutil.copy(os.path.join(site_dir, name), into)
