@@ -26,6 +26,7 @@ core; throttled, under 1 s and 3 s.
 import base64
 import gzip
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -103,10 +104,10 @@ def static_page(site_dir, menu_png, into):
         html = f.read()
     canvas = html[html.index("<canvas id=\"screen\""):html.index("</canvas>") + len("</canvas>")]
     html = html.replace(canvas, "<img id=\"screen\" src=\"menu.png\" alt=\"\">")
-    scripts = html[html.index("<script"):html.rindex("</script>") + len("</script>")]
-    html = html.replace(scripts, "<script>document.getElementById('loading').className = 'done';\n"
+    html = re.sub(r"<script[^>]*>.*?</script>\n?", "", html, flags=re.S)
+    html = html.replace("</body>", "<script>document.getElementById('loading').className = 'done';\n"
                         "document.getElementById('screen').decode().then(() => { window.menuMs = performance.now(); });"
-                        "</script>")
+                        "</script>\n</body>")
     html = "".join(line for line in html.splitlines(True) if "rel=\"preload\"" not in line)
     for name in ("manifest.webmanifest", "icon-192.png"):
         shutil.copy(os.path.join(site_dir, name), into)
@@ -142,6 +143,11 @@ def main():
         return 1
     site = chromium_page.Site(site_dir, handler_class=GzipHandler)
     browser = chromium_page.Browser(1280, 1000)
+    # Timed as a player's browser runs the page, with no DevTools client taking its console:
+    # while one does (the runtime's events on), the engine keeps a stack trace of every
+    # exception thrown, caught or not, and emscripten's file system throws one for each name it
+    # looks up and does not find (some 11 ms of a load here). The static page is timed the same.
+    browser.page_call("Runtime.disable")
     try:
         load_ms = menu_loads(browser, site.url, LOADS)
         throttled = []

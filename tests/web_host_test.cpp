@@ -234,10 +234,12 @@ TEST_F(WebHostTest, AFrameIsTheScreenThroughTheDacInTheWindowHostsTwoStages) {
   EXPECT_EQ(page.stageH, stage.y);
   EXPECT_EQ((std::vector<uint8_t>(page.rgba.begin(), page.rgba.begin() + 4)),
             (std::vector<uint8_t>{255, pc::ExpandComponent(32), 0, 255}));
-  // Every pixel is the shared present path's, opaque.
+  // Every pixel is the one the window host presents, opaque.
+  pc::Frame shown;
+  pc::ComposeFrame(*machine_, shown);
   for (int p = 0; p < pc::kFrameWidth * pc::kFrameHeight; ++p)
     for (int c = 0; c < 4; ++c)
-      ASSERT_EQ(page.rgba[p * 4 + c], c < 3 ? host_.LastFrame()[p * 3 + c] : 255) << p << " " << c;
+      ASSERT_EQ(page.rgba[p * 4 + c], c < 3 ? shown[p * 3 + c] : 255) << p << " " << c;
 }
 
 TEST_F(WebHostTest, FramesAreDrawnOnlyWhenTheScreenChangesOrThePageIsResized) {
@@ -362,13 +364,13 @@ TEST_F(WebHostTest, AfterATouchTheDriversCursorIsLeftOffTheFrameUntilTheMouseMov
   const window_host::Point p = PointOf(100, 50);
   Queue(PageEvent::PointerMove, p.x, p.y, 0);
   DrawnAgain(page.presents);
-  const pc::Frame withCursor = host_.LastFrame();
-  pc::Frame bare;
+  const pc::FrameRgba withCursor = host_.LastFrame();
+  pc::FrameRgba bare;
   pc::ComposeFrame(machine_->vga.memory.data(), machine_->vga.dac.data(), false, 0, 0, bare);
   ASSERT_FALSE(withCursor == bare);
   // (kind, frame expected): a touch leaves the cursor off, the mouse brings it back.
   for (const auto& [touch, expected] :
-       {std::pair<int, const pc::Frame*>{1, &bare}, {0, &withCursor}, {1, &bare}}) {
+       {std::pair<int, const pc::FrameRgba*>{1, &bare}, {0, &withCursor}, {1, &bare}}) {
     const int presents = page.presents;
     Queue(PageEvent::PointerKind, touch);
     DrawnAgain(presents);

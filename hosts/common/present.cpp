@@ -1,5 +1,7 @@
 #include "hosts/common/present.h"
 
+#include <cstring>
+
 #include "platform/machine.h"
 
 namespace pc {
@@ -48,6 +50,24 @@ void ComposeFrame(const uint8_t* video, const uint8_t* dac, bool cursorShown, in
     frame[p * 3 + 1] = rgb[index][1];
     frame[p * 3 + 2] = rgb[index][2];
   });
+}
+
+void ComposeFrame(const uint8_t* video, const uint8_t* dac, bool cursorShown, int cursorX, int cursorY,
+                  FrameRgba& frame) {
+  // Each colour's four bytes as one word, so that a pixel is one store.
+  uint32_t rgba[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t bytes[4] = {ExpandComponent(dac[i * 3]), ExpandComponent(dac[i * 3 + 1]),
+                              ExpandComponent(dac[i * 3 + 2]), 255};
+    std::memcpy(&rgba[i], bytes, 4);
+  }
+  Compose(video, cursorShown, cursorX, cursorY,
+          [&](int p, uint8_t index) { std::memcpy(frame.data() + p * 4, &rgba[index], 4); });
+}
+
+void ComposeFrame(const Machine& machine, FrameRgba& frame) {
+  ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), CursorOnScreen(machine),
+               MouseDriverEmu::PixelFromUnits(machine.mouse.X()), machine.mouse.Y(), frame);
 }
 
 void ComposeFrame(const Machine& machine, FrameXrgb& frame) {

@@ -30,6 +30,13 @@ void ComposeFrame(const uint8_t* video, const uint8_t* dac, bool cursorShown, in
 // units halved to pixels).
 void ComposeFrame(const Machine& machine, Frame& frame);
 
+// A frame as a page's canvas takes it (its ImageData): 320 x 200 pixels of red, green, blue and
+// an opaque alpha, a byte each in that order.
+using FrameRgba = std::array<uint8_t, kFrameWidth * kFrameHeight * 4>;
+void ComposeFrame(const uint8_t* video, const uint8_t* dac, bool cursorShown, int cursorX, int cursorY,
+                  FrameRgba& frame);
+void ComposeFrame(const Machine& machine, FrameRgba& frame);
+
 // A frame as a window's texture takes it: 320 x 200 pixels of 00RRGGBB (SDL's XRGB8888).
 using FrameXrgb = std::array<uint32_t, kFrameWidth * kFrameHeight>;
 void ComposeFrame(const Machine& machine, FrameXrgb& frame);

@@ -1,7 +1,5 @@
 #include "hosts/web/web_host.h"
 
-#include <algorithm>
-
 #include "hosts/common/key_translation.h"
 #include "hosts/common/picture_layout.h"
 
@@ -107,10 +105,6 @@ void WebHost::ShowFrame(pc::Machine& machine, bool changed) {
       pc::ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), false, 0, 0, *frame_);
     else
       pc::ComposeFrame(machine, *frame_);
-    for (int p = 0; p < pc::kFrameWidth * pc::kFrameHeight; ++p) {
-      std::copy_n(frame_->data() + p * 3, 3, rgba_->data() + p * 4);
-      (*rgba_)[p * 4 + 3] = 255;
-    }
   }
   Render();
   // The browser shows the canvas only at its turn: the next poll gives it.
@@ -125,7 +119,7 @@ void WebHost::Render() {
   // then the smooth stretch of what is left over: the window host's two stages.
   const window_host::Rect picture = window_host::FitPicture(size.outW, size.outH);
   const window_host::Point stage = window_host::SharpStageSize(picture);
-  web_page_present(rgba_->data(), stage.x, stage.y, picture.x, picture.y, picture.w, picture.h);
+  web_page_present(frame_->data(), stage.x, stage.y, picture.x, picture.y, picture.w, picture.h);
 }
 
 }  // namespace web_host

@@ -23,7 +23,8 @@ class WebHost : public hosts::PacedHost {
   explicit WebHost(hosts::Timing timing = {})
       : PacedHost({.holdUnsettled = true, .firstFrameHold = kFirstFrameHold}, std::move(timing)) {}
 
-  const pc::Frame& LastFrame() const { return *frame_; }
+  // The frame last given to the page, as the page takes it.
+  const pc::FrameRgba& LastFrame() const { return *frame_; }
   bool Touch() const { return touch_; }
 
   // Asked by the page, at a poll, for the game recorded so far, a problem report or a
@@ -61,9 +62,7 @@ class WebHost : public hosts::PacedHost {
   bool turnsStarted_ = false;  // the program has polled once: the turns' clock runs
   hosts::PaceClock::time_point nextTurn_{};
   std::function<void(pc::Machine&, PageEvent)> asked_;
-  std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
-  std::unique_ptr<std::array<uint8_t, pc::kFrameWidth* pc::kFrameHeight* 4>> rgba_ =
-      std::make_unique<std::array<uint8_t, pc::kFrameWidth * pc::kFrameHeight * 4>>();
+  std::unique_ptr<pc::FrameRgba> frame_ = std::make_unique<pc::FrameRgba>();
 };
 
 }  // namespace web_host

@@ -377,21 +377,10 @@ var Module = (function () {
   // IndexedDB, one record a key, each written in one transaction: a record is stored whole or
   // not at all. When the browser refuses (its storage full, a private window without storage)
   // the page says so in one line and plays from memory.
+  // (The database is opened by index.html, as the page starts to load: pageStore.)
   const store = (function () {
-    let opening = null;
-    function open() {
-      if (!opening)
-        opening = new Promise((resolve, reject) => {
-          if (!window.indexedDB) return reject(new Error("this browser keeps no files for pages"));
-          const request = indexedDB.open("vortellan", 1);
-          request.onupgradeneeded = () => request.result.createObjectStore("records");
-          request.onsuccess = () => resolve(request.result);
-          request.onerror = () => reject(request.error);
-        });
-      return opening;
-    }
     async function run(mode, work) {
-      const db = await open();
+      const db = await pageStore;
       return new Promise((resolve, reject) => {
         const transaction = db.transaction("records", mode);
         const result = work(transaction.objectStore("records"));
