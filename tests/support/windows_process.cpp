@@ -38,8 +38,7 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
 
 // Why a call of the runner's own failed, for the test's output: a run that never started must
 // not read as a program that failed without a word.
-std::string Failed(const char* call) {
-  const DWORD code = GetLastError();
+std::string Failed(const char* call, DWORD code) {
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
@@ -101,7 +100,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::p
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-    run.errors = Failed("CreatePipe");
+    run.errors = Failed("CreatePipe", GetLastError());
     return run;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -118,10 +117,11 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::p
     return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                           block.data(), dir.native().c_str(), &startup, &child) != 0;
   });
+  const DWORD notStarted = started ? 0 : GetLastError();  // before the closes below set another
   CloseHandle(writeEnd);
   CloseHandle(null);
   if (!started) {
-    run.errors = Failed("CreateProcessW");
+    run.errors = Failed("CreateProcessW", notStarted);
     CloseHandle(readEnd);
     return run;
   }
@@ -162,7 +162,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::p
     if (GetExitCodeProcess(child.hProcess, &code))
       run.status = static_cast<int>(code);
     else
-      run.errors += Failed("GetExitCodeProcess");
+      run.errors += Failed("GetExitCodeProcess", GetLastError());
   }
   CloseHandle(readEnd);
   CloseHandle(child.hThread);
