@@ -7,16 +7,15 @@
 
 var Module = (function () {
   // The program's code is compiled as soon as this script runs, from the download the page's
-  // preload started and while the rest of the page is still being read, rather than once
+  // head started (pageCode) and while the rest of the page is still being read, rather than once
   // vortellan.js has come and run. (Without streaming compilation emscripten's own way stands.)
-  function fetchCode() {
-    return fetch("vortellan.wasm", { credentials: "same-origin" }).then((response) => {
-      if (!response.ok) throw new Error("vortellan.wasm: " + response.status + " " + response.statusText);
-      return response;
-    });
+  function arrived(response) {
+    if (!response.ok) throw new Error("vortellan.wasm: " + response.status + " " + response.statusText);
+    return response;
   }
-  const compiled = typeof WebAssembly === "object" && typeof WebAssembly.compileStreaming === "function" &&
-    location.protocol !== "file:" ? fetchCode().then((response) => WebAssembly.compileStreaming(response).catch(
+  const fetchCode = () => fetch("vortellan.wasm", { credentials: "same-origin" }).then(arrived);
+  const compiled = window.pageCode ? window.pageCode.then(arrived).then((response) =>
+    WebAssembly.compileStreaming(response).catch(
       // A server that sends the code as another type refuses streaming: the bytes then come whole.
       () => fetchCode().then((again) => again.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)))) : null;
   const SCREEN_W = 320, SCREEN_H = 200;
@@ -104,6 +103,8 @@ var Module = (function () {
       if (place !== placed) canvas.style.padding = placed = place;
       page.lastFrameMs = performance.now();
       if (!page.framesDrawn++ && !page.firstFrameMs) page.firstFrameMs = page.lastFrameMs;
+      // After the paint that shows it (a task that the frame callback queues).
+      if (!offlineKept) requestAnimationFrame(() => setTimeout(keepOffline));
       loading.classList.add("done");
     },
     hidePointer(hidden) {
@@ -885,7 +886,13 @@ var Module = (function () {
 
   // ---- Offline: the service worker ----------------------------------------------------------
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  // Registered once the program's first frame is on the screen, or after OFFLINE_LATEST_MS
+  // without one: the registration takes the page a couple of milliseconds its start needs.
+  const OFFLINE_LATEST_MS = 3000;
+  let offlineKept = false;
+  function keepOffline() {
+    if (offlineKept || !("serviceWorker" in navigator) || location.protocol === "file:") return;
+    offlineKept = true;
     let reloading = false;
     navigator.serviceWorker.addEventListener("controllerchange", () => {
       // A new version took over: this page's files are the old one's, so it loads afresh.
@@ -910,6 +917,7 @@ var Module = (function () {
       page.serviceWorker = true;
     }).catch((error) => console.warn("no offline copy: " + error));
   }
+  setTimeout(keepOffline, OFFLINE_LATEST_MS);
 
   describeDirectory();
   page.storeRefusals = 0;
