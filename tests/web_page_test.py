@@ -299,6 +299,25 @@ WORKER_ACTIVE_JS = ("navigator.serviceWorker.getRegistration().then((r) => !!(r 
                     "r.active.state === 'activated' && navigator.serviceWorker.controller))")
 
 
+# Long enough for the browser to write the code it compiled for the program.
+CODE_KEPT_SECONDS = 4
+
+
+def compiled_on_first_call(browser, url):
+    """The program's functions the browser compiles on their first call (its WebAssembly's lazy
+    compiles, from Chromium's trace) over a visit to the page up to its program's menu. The
+    visit comes from another page, as a player's does, so that the page gets a renderer of its
+    own: one reloaded keeps its renderer, which shares the code it compiled before."""
+    browser.navigate("about:blank")
+    browser.wait_for("location.href === 'about:blank' && document.readyState === 'complete'", PATIENCE)
+
+    def visit():
+        browser.navigate(url)
+        wait_run(browser, 1)
+    events = browser.traced("v8.wasm", visit)
+    return sum(1 for event in events if event.get("name") == "wasm.CompileLazy")
+
+
 def offline_and_new_version(site_dir, source, work):
     """After one visit the page plays with the network cut; a new version deployed under the old
     one is offered, and after the reload every file is the new version's."""
@@ -312,8 +331,21 @@ def offline_and_new_version(site_dir, source, work):
         wait_run(browser, 1)
         # The first visit installs the worker; from the next load on it serves the page.
         browser.wait_for("navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))", PATIENCE)
-        reload(browser)
+        # The second visit, the first the worker serves: the browser compiles the program's
+        # functions as they are first called, as at the first. The player stays a few seconds:
+        # the browser keeps the code as it compiled it (Chromium writes it once none has been
+        # compiled for two seconds), and a visit after that compiles almost none of them again.
+        # A busy machine may take a visit or two longer.
+        first = compiled_on_first_call(browser, served.url)
         check("after one visit the site's worker serves the page", browser.wait_for(WORKER_ACTIVE_JS, PATIENCE))
+        again = []
+        for _ in range(3):
+            time.sleep(CODE_KEPT_SECONDS)
+            again.append(compiled_on_first_call(browser, served.url))
+            if again[-1] * 10 < first:
+                break
+        check("a player's later visit compiles almost none of the program's functions again (%d, then %s)"
+              % (first, ", ".join(map(str, again))), first > 100 and again[-1] * 10 < first)
 
         served.close()
         served = None
