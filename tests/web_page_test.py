@@ -13,8 +13,9 @@ pointer hidden over the picture; the typical run clicked on the canvas ends with
 and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports the quit and the
 17-byte form; an author's directory dropped on the page (another MAIN.PCX) is what the menu
 shows, and one dropped while the program runs starts it afresh; a run-time error's one-line
-report; the page's Stop; a folder picked with the page's button; a site without its program. A
-screenshot of the page is kept in KEEP_DIR.
+report; the page's Stop; a folder picked with the page's button; a site without its program; its
+code sent as another type; a later visit compiling almost none of the program again. A screenshot
+of the page is kept in KEEP_DIR.
 """
 import base64
 import gzip
@@ -297,6 +298,11 @@ def phones(site, keep):
 
 WORKER_ACTIVE_JS = ("navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active && "
                     "r.active.state === 'activated' && navigator.serviceWorker.controller))")
+
+
+class UntypedCodeHandler(chromium_page.QuietHandler):
+    """A server that knows no type for WebAssembly."""
+    extensions_map = {**chromium_page.QuietHandler.extensions_map, ".wasm": "application/octet-stream"}
 
 
 # Long enough for the browser to write the code it compiled for the program.
@@ -872,6 +878,15 @@ def main():
             broken.close()
         check("a site without its program says the program failed in the browser (%r)" % ended,
               bool(ended) and ended["outcome"] == "The program failed in the browser" and "wasm" in ended["report"])
+        # A server that sends the program's code as another type than application/wasm: the
+        # browser refuses to compile it as it comes, and the page compiles it whole.
+        untyped = chromium_page.Site(site_dir, handler_class=UntypedCodeHandler)
+        try:
+            browser.navigate(untyped.url)
+            started = wait_run(browser, 1)
+        finally:
+            untyped.close()
+        check("code sent as application/octet-stream still starts the program", bool(started))
         # The browser's storage full (a fresh profile given 200 KB): one line, and the page plays
         # the files from memory.
         browser.close()
