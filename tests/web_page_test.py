@@ -13,8 +13,9 @@ pointer hidden over the picture; the typical run clicked on the canvas ends with
 and a downloaded mission.bat of 38 bytes; play again, Esc then Y reports the quit and the
 17-byte form; an author's directory dropped on the page (another MAIN.PCX) is what the menu
 shows, and one dropped while the program runs starts it afresh; a run-time error's one-line
-report; the page's Stop; a folder picked with the page's button; a site without its program. A
-screenshot of the page is kept in KEEP_DIR.
+report; the page's Stop; a folder picked with the page's button; a site without its program; its
+code sent as another type; a later visit compiling almost none of the program again. A screenshot
+of the page is kept in KEEP_DIR.
 """
 import base64
 import gzip
@@ -299,6 +300,30 @@ WORKER_ACTIVE_JS = ("navigator.serviceWorker.getRegistration().then((r) => !!(r 
                     "r.active.state === 'activated' && navigator.serviceWorker.controller))")
 
 
+class UntypedCodeHandler(chromium_page.QuietHandler):
+    """A server that knows no type for WebAssembly."""
+    extensions_map = {**chromium_page.QuietHandler.extensions_map, ".wasm": "application/octet-stream"}
+
+
+# Long enough for the browser to write the code it compiled for the program.
+CODE_KEPT_SECONDS = 4
+
+
+def compiled_on_first_call(browser, url):
+    """The program's functions the browser compiles on their first call (its WebAssembly's lazy
+    compiles, from Chromium's trace) over a visit to the page up to its program's menu. The
+    visit comes from another page, as a player's does, so that the page gets a renderer of its
+    own: one reloaded keeps its renderer, which shares the code it compiled before."""
+    browser.navigate("about:blank")
+    browser.wait_for("location.href === 'about:blank' && document.readyState === 'complete'", PATIENCE)
+
+    def visit():
+        browser.navigate(url)
+        wait_run(browser, 1)
+    events = browser.traced("v8.wasm", visit)
+    return sum(1 for event in events if event.get("name") == "wasm.CompileLazy")
+
+
 def offline_and_new_version(site_dir, source, work):
     """After one visit the page plays with the network cut; a new version deployed under the old
     one is offered, and after the reload every file is the new version's."""
@@ -312,8 +337,21 @@ def offline_and_new_version(site_dir, source, work):
         wait_run(browser, 1)
         # The first visit installs the worker; from the next load on it serves the page.
         browser.wait_for("navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))", PATIENCE)
-        reload(browser)
+        # The second visit, the first the worker serves: the browser compiles the program's
+        # functions as they are first called, as at the first. The player stays a few seconds:
+        # the browser keeps the code as it compiled it (Chromium writes it once none has been
+        # compiled for two seconds), and a visit after that compiles almost none of them again.
+        # A busy machine may take a visit or two longer.
+        first = compiled_on_first_call(browser, served.url)
         check("after one visit the site's worker serves the page", browser.wait_for(WORKER_ACTIVE_JS, PATIENCE))
+        again = []
+        for _ in range(3):
+            time.sleep(CODE_KEPT_SECONDS)
+            again.append(compiled_on_first_call(browser, served.url))
+            if again[-1] * 10 < first:
+                break
+        check("a player's later visit compiles almost none of the program's functions again (%d, then %s)"
+              % (first, ", ".join(map(str, again))), first > 100 and again[-1] * 10 < first)
 
         served.close()
         served = None
@@ -840,6 +878,15 @@ def main():
             broken.close()
         check("a site without its program says the program failed in the browser (%r)" % ended,
               bool(ended) and ended["outcome"] == "The program failed in the browser" and "wasm" in ended["report"])
+        # A server that sends the program's code as another type than application/wasm: the
+        # browser refuses to compile it as it comes, and the page compiles it whole.
+        untyped = chromium_page.Site(site_dir, handler_class=UntypedCodeHandler)
+        try:
+            browser.navigate(untyped.url)
+            started = wait_run(browser, 1)
+        finally:
+            untyped.close()
+        check("code sent as application/octet-stream still starts the program", bool(started))
         # The browser's storage full (a fresh profile given 200 KB): one line, and the page plays
         # the files from memory.
         browser.close()

@@ -219,6 +219,26 @@ class Browser:
             self.console.append("exception: " + json.dumps(event["params"]["exceptionDetails"])[:500])
         self.events.append(event)
 
+    def traced(self, categories, action):
+        """Runs action() with the browser's tracing on for the categories (a comma-separated
+        list, as Chromium names them); answers the trace's events."""
+        self.call("Tracing.start", categories=categories, transferMode="ReportEvents")
+        try:
+            action()
+        finally:
+            self.call("Tracing.end")
+        collected = []
+        seen = 0
+        while True:
+            for event in self.events[seen:]:
+                if event.get("method") == "Tracing.dataCollected":
+                    collected += event["params"]["value"]
+                elif event.get("method") == "Tracing.tracingComplete":
+                    self.events = [e for e in self.events if not e.get("method", "").startswith("Tracing.")]
+                    return collected
+            seen = len(self.events)
+            self._event(json.loads(self.socket.receive()))
+
     def page_call(self, method, **params):
         return self.call(method, session=self.session, **params)
 

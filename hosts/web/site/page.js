@@ -6,19 +6,9 @@
 "use strict";
 
 var Module = (function () {
-  // The program's code is compiled as soon as this script runs, from the download the page's
-  // preload started and while the rest of the page is still being read, rather than once
-  // vortellan.js has come and run. (Without streaming compilation emscripten's own way stands.)
-  function fetchCode() {
-    return fetch("vortellan.wasm", { credentials: "same-origin" }).then((response) => {
-      if (!response.ok) throw new Error("vortellan.wasm: " + response.status + " " + response.statusText);
-      return response;
-    });
-  }
-  const compiled = typeof WebAssembly === "object" && typeof WebAssembly.compileStreaming === "function" &&
-    location.protocol !== "file:" ? fetchCode().then((response) => WebAssembly.compileStreaming(response).catch(
-      // A server that sends the code as another type refuses streaming: the bytes then come whole.
-      () => fetchCode().then((again) => again.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)))) : null;
+  // The program's code, compiled as the page's head asked for it (pageCode), rather than once
+  // vortellan.js has come and run.
+  const compiled = window.pageCode || null;
   const SCREEN_W = 320, SCREEN_H = 200;
   const EVENT = { keyDown: 1, keyUp: 2, pointerMove: 3, pointerButton: 4, focusLost: 5, resized: 6, stop: 7,
     pointerKind: 8, recording: 9, report: 10, screenshot: 11 };
@@ -104,6 +94,8 @@ var Module = (function () {
       if (place !== placed) canvas.style.padding = placed = place;
       page.lastFrameMs = performance.now();
       if (!page.framesDrawn++ && !page.firstFrameMs) page.firstFrameMs = page.lastFrameMs;
+      // After the paint that shows it (a task that the frame callback queues).
+      if (!offlineKept) requestAnimationFrame(() => setTimeout(keepOffline));
       loading.classList.add("done");
     },
     hidePointer(hidden) {
@@ -397,7 +389,11 @@ var Module = (function () {
       return false;
     }
     return {
-      get: (key) => run("readonly", (records) => records.get(key)).catch(() => undefined),
+      // The records of the keys, in one transaction: one round trip to the store, not one each.
+      getAll: (keys) => run("readonly", (records) => {
+        const requests = keys.map((key) => records.get(key));
+        return { get result() { return requests.map((request) => request.result); } };
+      }).catch(() => keys.map(() => undefined)),
       put: (key, value) => run("readwrite", (records) => records.put(value, key)).then(() => true, refused),
       remove: (key) => run("readwrite", (records) => records.delete(key)).then(() => true, refused),
       saveSettings(change) {
@@ -861,7 +857,7 @@ var Module = (function () {
   }
 
   // The page's own start: the stored copy and settings read while the program downloads.
-  const restored = Promise.all([store.get("directory"), store.get("settings")]).then(([kept, saved]) => {
+  const restored = store.getAll(["directory", "settings"]).then(([kept, saved]) => {
     if (kept && Array.isArray(kept.files) && kept.files.length) directory = kept;
     settings = saved || {};
     wantsFullscreen = !!settings.fullscreen;
@@ -885,7 +881,13 @@ var Module = (function () {
 
   // ---- Offline: the service worker ----------------------------------------------------------
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  // Registered once the program's first frame is on the screen, or after OFFLINE_LATEST_MS
+  // without one: the registration takes the page a couple of milliseconds its start needs.
+  const OFFLINE_LATEST_MS = 3000;
+  let offlineKept = false;
+  function keepOffline() {
+    if (offlineKept || !("serviceWorker" in navigator) || location.protocol === "file:") return;
+    offlineKept = true;
     let reloading = false;
     navigator.serviceWorker.addEventListener("controllerchange", () => {
       // A new version took over: this page's files are the old one's, so it loads afresh.
@@ -910,6 +912,7 @@ var Module = (function () {
       page.serviceWorker = true;
     }).catch((error) => console.warn("no offline copy: " + error));
   }
+  setTimeout(keepOffline, OFFLINE_LATEST_MS);
 
   describeDirectory();
   page.storeRefusals = 0;
