@@ -38,6 +38,13 @@ bool CursorOnScreen(const Machine& machine) {
   return machine.vga.Mode() == 0x13 && machine.mouse.CursorShown();
 }
 
+// The machine as it stands now, through the compose of the frame's own format.
+template <class Format>
+void ComposeMachine(const Machine& machine, Format& frame) {
+  ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), CursorOnScreen(machine),
+               MouseDriverEmu::PixelFromUnits(machine.mouse.X()), machine.mouse.Y(), frame);
+}
+
 }  // namespace
 
 void ComposeFrame(const uint8_t* video, const uint8_t* dac, bool cursorShown, int cursorX, int cursorY,
@@ -65,10 +72,7 @@ void ComposeFrame(const uint8_t* video, const uint8_t* dac, bool cursorShown, in
           [&](int p, uint8_t index) { std::memcpy(frame.data() + p * 4, &rgba[index], 4); });
 }
 
-void ComposeFrame(const Machine& machine, FrameRgba& frame) {
-  ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), CursorOnScreen(machine),
-               MouseDriverEmu::PixelFromUnits(machine.mouse.X()), machine.mouse.Y(), frame);
-}
+void ComposeFrame(const Machine& machine, FrameRgba& frame) { ComposeMachine(machine, frame); }
 
 void ComposeFrame(const Machine& machine, FrameXrgb& frame) {
   uint32_t xrgb[256];
@@ -81,9 +85,6 @@ void ComposeFrame(const Machine& machine, FrameXrgb& frame) {
           [&](int p, uint8_t index) { frame[p] = xrgb[index]; });
 }
 
-void ComposeFrame(const Machine& machine, Frame& frame) {
-  ComposeFrame(machine.vga.memory.data(), machine.vga.dac.data(), CursorOnScreen(machine),
-               MouseDriverEmu::PixelFromUnits(machine.mouse.X()), machine.mouse.Y(), frame);
-}
+void ComposeFrame(const Machine& machine, Frame& frame) { ComposeMachine(machine, frame); }
 
 }  // namespace pc
