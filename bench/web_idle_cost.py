@@ -142,17 +142,21 @@ def idle_share(browser):
     return statistics.median(shares), shares
 
 
+def visit(browser, url, shown=None):
+    """A load of url: the page's own time to the main menu as it then stays (or, for the static
+    page, to its picture: shown)."""
+    browser.navigate(url)
+    if shown:
+        return browser.wait_for(shown, 10)
+    settled(browser)
+    return browser.evaluate("Module.page.lastFrameMs")
+
+
 def menu_loads(browser, url, count, shown=None):
-    """The page's own time to the main menu as it then stays (or, for the static page, to its
-    picture: shown), over count fresh loads."""
+    """The times of count fresh loads."""
     times = []
     for _ in range(count):
-        browser.navigate(url)
-        if shown:
-            times.append(browser.wait_for(shown, 10))
-        else:
-            settled(browser)
-            times.append(browser.evaluate("Module.page.lastFrameMs"))
+        times.append(visit(browser, url, shown))
         browser.navigate("about:blank")
         time.sleep(0.5)
     return times
@@ -160,11 +164,7 @@ def menu_loads(browser, url, count, shown=None):
 
 def stay(browser, url, shown=None):
     """A visit the player stays on for STAY_SECONDS."""
-    browser.navigate(url)
-    if shown:
-        browser.wait_for(shown, 10)
-    else:
-        settled(browser)
+    visit(browser, url, shown)
     time.sleep(STAY_SECONDS)
 
 
